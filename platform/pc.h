@@ -1,0 +1,19 @@
+// The emulated PC: the one header the programs include to reach the machine.
+// Everything above platform/ talks to the PC through these functions only; no host
+// type crosses this line.
+#pragma once
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+
+// Sets up the machine for a program: the adapter kind (TOVEL_ADAPTER), the row count
+// that fits the terminal, the front (terminal, or headless with TOVEL_FRONT=headless or
+// without a terminal), the DOS drives and environment. Call once, first thing in main.
+void pc_start(int argc, char** argv);
+
+// Gives the terminal back as it was. Safe to call more than once; also runs at exit
+// and on SIGINT, SIGTERM and SIGHUP.
+void pc_stop();
+
+// Ends the program with the status, through pc_stop.
+[[noreturn]] void pc_exit(int status);
