@@ -1,0 +1,16 @@
+// Inside the emulated PC only: the front that shows video memory and supplies keys
+// (terminal or headless), as the child-program runner needs it.
+#pragma once
+
+#include <cstdint>
+
+// 1 when the headless front is in use (key script in, screen dumps out).
+int front_is_headless();
+// Shows video memory and the cursor as they are now (only changed cells are sent).
+void front_flush();
+// The host descriptor to poll for key input while a child runs, or -1 when keys come
+// from a script and are always at hand.
+int front_input_fd();
+// Takes one keystroke if one is available without waiting: 1 and the key, or 0.
+// Script commands met on the way (screen dumps) are carried out.
+int front_take_key(uint16_t* bios_key);
