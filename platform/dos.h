@@ -13,3 +13,8 @@ void dos_get_date(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* weekday
 void dos_get_time(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths);
 // A variable of the DOS environment, or nullptr when it is not defined.
 const char* dos_getenv(const char* name);
+
+// Sets up the DOS world: drives (C: is the host root, TOVEL_DRIVES adds more), the
+// current drive and directory from the host's, the DOS environment. pc_start calls it;
+// programs without a screen (the companions) call it themselves.
+void dos_start();
