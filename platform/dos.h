@@ -1,20 +1,287 @@
 // DOS services (interrupt 21h and the C run time's DOS calls) as plain functions on
 // DOS paths and DOS names. Paths use backslashes or slashes, drive letters, "." and
 // ".."; names are 8.3 and matched without regard to case.
+//
+// The DOS world is the host file system seen through drive letters: C: is the host
+// root "/", TOVEL_DRIVES ("D=/home/ann/arcs;E=/mnt/usb") adds drives rooted at host
+// directories. Every host name is shown as an 8.3 name: a name that is a valid 8.3
+// name once upper-cased is shown so; any other (too long, several dots, characters
+// DOS forbids, a leading dot, or a second name differing only in case) gets an alias
+// of the first six valid characters, "~", a number and up to three extension
+// characters (longfilename.text -> LONGFI~1.TEX). Aliases depend only on the
+// names in the directory, so they stay the same as long as it holds the same names.
+//
+// Results follow DOS: 0 for success, else one of the DOS error codes below. No
+// function writes more than the capacity it is given; a text that does not fit is an
+// error, never cut silently, unless the comment says so.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
-// 02h: character to standard output.
-void dos_write_char(uint8_t ch);
-// 2Ah: current date; weekday 0 = Sunday.
-void dos_get_date(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* weekday);
-// 2Ch: current time.
-void dos_get_time(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths);
-// A variable of the DOS environment, or nullptr when it is not defined.
-const char* dos_getenv(const char* name);
+// ---- Error codes (DOS extended error numbers) ----
+constexpr int DOS_INVALID_FUNCTION = 1;
+constexpr int DOS_FILE_NOT_FOUND = 2;
+constexpr int DOS_PATH_NOT_FOUND = 3;   // also: a path too long for DOS, a name DOS forbids
+constexpr int DOS_TOO_MANY_FILES = 4;
+constexpr int DOS_ACCESS_DENIED = 5;    // read-only file, directory, host refusal
+constexpr int DOS_INVALID_HANDLE = 6;
+constexpr int DOS_INSUFFICIENT_MEMORY = 8;
+constexpr int DOS_INVALID_ACCESS = 12;  // open mode other than 0, 1, 2
+constexpr int DOS_INVALID_DRIVE = 15;
+constexpr int DOS_CURRENT_DIRECTORY = 16;  // removing the current directory
+constexpr int DOS_NOT_SAME_DEVICE = 17;    // rename across drives
+constexpr int DOS_NO_MORE_FILES = 18;
+constexpr int DOS_FILE_EXISTS = 80;
 
-// Sets up the DOS world: drives (C: is the host root, TOVEL_DRIVES adds more), the
-// current drive and directory from the host's, the DOS environment. pc_start calls it;
-// programs without a screen (the companions) call it themselves.
+// ---- Limits of the DOS buffers ----
+constexpr size_t dos_path_size = 80;       // a path or file specification, NUL included
+constexpr size_t dos_directory_size = 64;  // a current directory without drive and first "\"
+constexpr size_t dos_tail_size = 127;      // a command tail, NUL included (126 characters)
+
+// ---- File attributes ----
+constexpr uint8_t DOS_ATTR_READ_ONLY = 0x01;  // the host does not let us write it
+constexpr uint8_t DOS_ATTR_HIDDEN = 0x02;     // the host name starts with a dot
+constexpr uint8_t DOS_ATTR_SYSTEM = 0x04;     // never set
+constexpr uint8_t DOS_ATTR_VOLUME = 0x08;     // never set
+constexpr uint8_t DOS_ATTR_DIRECTORY = 0x10;
+constexpr uint8_t DOS_ATTR_ARCHIVE = 0x20;    // set on every file
+
+// ---- Start-up ----
+
+// Sets up the DOS world for a program on the emulated PC: drives (C: is the host root,
+// TOVEL_DRIVES adds more; a drive whose root is not a directory is left out), the
+// current drive (the one whose root is the longest prefix of the host's current
+// directory) and its current directory, the DOS environment. Console output goes to
+// the PC screen and started programs run on it (a pseudo-terminal shown in video
+// memory). pc_start calls it. Calling it again starts the DOS world afresh.
 void dos_start();
+// The same for a program without a screen (the companions, tests): console output goes
+// to the host's standard output, started programs share the host's standard streams.
+// A program that calls neither gets this one at its first DOS call.
+void dos_start_plain();
+
+// ---- Console, date and time ----
+
+// 02h: character to standard output. On the PC screen through the BIOS teletype (CR,
+// LF, BS, BEL act; TAB moves to the next multiple of 8 columns); without a screen to
+// the host's standard output.
+void dos_write_char(uint8_t ch);
+// 2Ah: current date (host local time); weekday 0 = Sunday.
+void dos_get_date(uint16_t* year, uint8_t* month, uint8_t* day, uint8_t* weekday);
+// 2Ch: current time (host local time).
+void dos_get_time(uint8_t* hours, uint8_t* minutes, uint8_t* seconds, uint8_t* hundredths);
+// 48h with the largest request: an estimate of the free memory in bytes (what the host
+// reports as available, at most 0xFFFFFFFF).
+uint32_t dos_free_memory();
+
+// ---- Environment ----
+// The DOS environment is the host's at dos_start, with PATH rewritten as ";"-separated
+// DOS paths (host entries that are not existing directories left out) and the companion
+// directory appended last, and COMSPEC naming the companion interpreter
+// (...\COMMAND.COM) when the host sets none. The companion directory is <program
+// dir>/dosbin, the program's own directory when it is called dosbin,
+// <program dir>/../libexec/tovel, or else the build tree's dosbin.
+
+// A variable of the DOS environment (name matched exactly), or nullptr when it is not
+// defined. The text stays valid until the variable is set again.
+const char* dos_getenv(const char* name);
+// Sets a variable of the DOS environment; a null or empty value removes it. Variables
+// set here are also given to every program started afterwards (PATH set here reaches
+// them translated back to host directories). Returns 0, or DOS_INVALID_FUNCTION for an
+// empty name or one holding "=".
+int dos_setenv(const char* name, const char* value);
+// The companion directory as a DOS path (no trailing backslash), "" when there is none.
+const char* dos_companion_dir();
+
+// ---- Drives and directories ----
+// Drive numbers count from 0 for A. A path may name a drive ("D:FILE", "D:\DIR\FILE");
+// otherwise it is on the current drive. A path without a leading "\" or "/" is taken
+// from the drive's current directory. ".." above a drive's root is DOS_PATH_NOT_FOUND.
+// A path longer than 79 characters is DOS_PATH_NOT_FOUND.
+
+// 19h: the current drive.
+uint8_t dos_get_drive();
+// 0Eh: makes a drive current. Returns 0, or DOS_INVALID_DRIVE (current drive unchanged).
+int dos_set_drive(uint8_t drive);
+// 1 when the drive exists.
+int dos_drive_exists(uint8_t drive);
+// 47h: the current directory of a drive, without drive letter and leading backslash
+// (root: ""), in 8.3 names, upper case ("ARCS\TOOLS"). Returns 0, DOS_INVALID_DRIVE,
+// or DOS_PATH_NOT_FOUND when it does not fit in capacity (buffer then "").
+int dos_get_cwd(uint8_t drive, char* buffer, size_t capacity);
+// 3Bh: changes the current directory of the path's drive (the current drive stays).
+// The new directory must exist and its DOS form must fit dos_directory_size.
+// Returns 0, DOS_PATH_NOT_FOUND or DOS_INVALID_DRIVE.
+int dos_chdir(const char* path);
+// 39h / 3Ah: creates / removes a directory. The name is created as given.
+// Returns 0, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (exists, not empty, host refusal),
+// DOS_CURRENT_DIRECTORY, DOS_INVALID_DRIVE.
+int dos_mkdir(const char* path);
+int dos_rmdir(const char* path);
+// 60h: the full DOS form of a path ("C:\ARCS\TOOLS.ARC"): drive, absolute directory in
+// 8.3 names of what exists, the last component upper-cased as given (it need not
+// exist; wildcards are kept). Returns 0, DOS_PATH_NOT_FOUND (a directory on the way
+// does not exist, or the result does not fit), DOS_INVALID_DRIVE.
+int dos_full_path(const char* path, char* buffer, size_t capacity);
+
+// ---- Paths between DOS and the host (for the companions) ----
+
+// The host path of a DOS path. The directories on the way must exist; the last
+// component is the existing host name it stands for, or, when nothing of that name
+// exists, the name as given (what dos_create would create). Returns 0,
+// DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE; the buffer holds "" on failure.
+int dos_host_path(const char* path, char* buffer, size_t capacity);
+// The DOS form of a host path (relative to the host's current directory when it does
+// not start with "/"): the drive whose root is the longest prefix, then the 8.3 names.
+// A last component that does not exist is upper-cased when it is a valid 8.3 name.
+// Returns 0, or DOS_PATH_NOT_FOUND (a component without a DOS form, a result longer
+// than capacity); the buffer holds "" on failure. The result may be longer than 79
+// characters when capacity allows.
+int dos_path_from_host(const char* host_path, char* buffer, size_t capacity);
+
+// ---- File names ----
+
+// The 8.3 name in file-control-block form: drive (0 = none given, 1 = A), name and
+// extension blank-padded to 8 and 3 characters, upper case.
+struct DosFcbName {
+  uint8_t drive;
+  char name[11];
+};
+// Bits of the parse control (29h AL).
+constexpr uint8_t DOS_PARSE_SKIP_SEPARATOR = 0x01;  // skip one leading separator (: . ; , = + blank)
+constexpr uint8_t DOS_PARSE_KEEP_DRIVE = 0x02;      // leave drive as it is when none is given
+constexpr uint8_t DOS_PARSE_KEEP_NAME = 0x04;       // leave the name as it is when none is given
+constexpr uint8_t DOS_PARSE_KEEP_EXTENSION = 0x08;  // leave the extension as it is when none is given
+// 29h: parses a file name at text into fcb. Leading blanks and tabs are skipped; a
+// drive letter and ":" set the drive; the name runs to the first character DOS ends
+// names with (. " / \ [ ] : | < > + = ; , blank, control characters), its first 8
+// characters are kept, later ones skipped; after a dot the extension likewise, 3
+// characters. "*" fills the rest of its part with "?". Letters are upper-cased.
+// *end (when given) is set after the last character used. Returns 0 (no wildcard),
+// 1 (a "?" or "*" in the name or extension), 0xFF (the drive does not exist).
+int dos_parse_name(const char* text, uint8_t control, DosFcbName* fcb, const char** end);
+
+// ---- Directory search ----
+
+// One match of a directory search, and the state find-next continues from.
+struct DosFind {
+  char name[13];        // 8.3 name, "NAME.EXT", upper case
+  uint8_t attribute;    // DOS_ATTR_* bits
+  uint16_t time;        // DOS time: hours << 11 | minutes << 5 | seconds / 2
+  uint16_t date;        // DOS date: (year - 1980) << 9 | month << 5 | day
+  uint32_t size;        // bytes (0 for directories; files above 4 GiB show 0xFFFFFFFF)
+  // Search state, private to the DOS services.
+  uint8_t search_attribute;
+  char pattern[11];
+  char directory[dos_path_size];
+  uint32_t next_index;
+  uint32_t serial;
+};
+// 4Eh: first match of a pattern (a path whose last component may hold "?" and "*",
+// matched as DOS matches file-control-block names: "*.*" everything, "*" names without
+// extension, "A*." names starting with A without extension, "?" any character or none
+// at the end of a part). Files are always found; hidden and directory entries only
+// when the attribute asks for them (system and volume bits find nothing more; archive
+// and read-only bits do not matter). "." and ".." come first in every directory but a
+// drive's root, then the entries in host name order. Returns 0, DOS_FILE_NOT_FOUND
+// (nothing matches), DOS_PATH_NOT_FOUND (the directory does not exist or cannot be
+// read, a bad path), DOS_INVALID_DRIVE, DOS_NO_MORE_FILES never.
+int dos_find_first(const char* pattern, uint8_t attribute, DosFind* find);
+// 4Fh: the next match. Returns 0 or DOS_NO_MORE_FILES. Entries that vanished since
+// the search began are passed over.
+int dos_find_next(DosFind* find);
+
+// ---- Files on handles ----
+// Handles are 16-bit. 0, 1 and 2 are standard input, output and error: on the PC
+// screen 1 and 2 write to the console (dos_write_char) and 0 cannot be read
+// (DOS_ACCESS_DENIED); without a screen they are the host's standard streams. Only
+// regular files can be opened; handles are not inherited by started programs.
+
+constexpr uint8_t DOS_OPEN_READ = 0;
+constexpr uint8_t DOS_OPEN_WRITE = 1;
+constexpr uint8_t DOS_OPEN_READ_WRITE = 2;
+constexpr uint8_t DOS_SEEK_START = 0;
+constexpr uint8_t DOS_SEEK_CURRENT = 1;
+constexpr uint8_t DOS_SEEK_END = 2;
+
+// 3Dh: opens an existing file. Writing a read-only file is DOS_ACCESS_DENIED.
+// Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (directory,
+// not a regular file, read-only, host refusal), DOS_INVALID_ACCESS,
+// DOS_TOO_MANY_FILES, DOS_INVALID_DRIVE.
+int dos_open(const char* path, uint8_t mode, uint16_t* handle);
+// 3Ch: creates a file, or truncates an existing one, open for reading and writing. A
+// new file gets the name as given (case kept); an existing one (found without regard
+// to case or through its alias) is truncated. DOS_ATTR_READ_ONLY in attribute makes
+// the new file read-only once closed. Returns 0, DOS_PATH_NOT_FOUND (directory missing,
+// wildcard, a name DOS forbids), DOS_ACCESS_DENIED (read-only file, directory, host
+// refusal), DOS_TOO_MANY_FILES, DOS_INVALID_DRIVE.
+int dos_create(const char* path, uint8_t attribute, uint16_t* handle);
+// 5Bh: as dos_create, but DOS_FILE_EXISTS when the name already exists.
+int dos_create_new(const char* path, uint8_t attribute, uint16_t* handle);
+// 3Fh: reads up to count bytes; *done (when given) is the number read (0 at the end).
+int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);
+// 40h: writes count bytes; *done (when given) is the number written (less when the
+// disk is full).
+// A count of 0 leaves the file as it is (DOS would cut it at the position).
+int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);
+// 42h: moves the file position by offset from origin (DOS_SEEK_*); *position (when
+// given) is the new position. Moving past the end is allowed; before the start is
+// DOS_INVALID_FUNCTION.
+int dos_seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position);
+// 3Eh: closes a handle (a stamp set with dos_set_stamp is kept).
+int dos_close(uint16_t handle);
+// 57h: the file's DOS time and date stamp (host local time, 2-second steps, clamped
+// to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58) / sets it.
+int dos_get_stamp(uint16_t handle, uint16_t* time, uint16_t* date);
+int dos_set_stamp(uint16_t handle, uint16_t time, uint16_t date);
+
+// ---- Files by name ----
+
+// 41h: deletes a file. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND,
+// DOS_ACCESS_DENIED (read-only, directory, host refusal), DOS_INVALID_DRIVE.
+int dos_delete(const char* path);
+// 56h: renames or moves a file or directory within a drive; the new name is taken as
+// given. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (the new
+// name exists), DOS_NOT_SAME_DEVICE, DOS_INVALID_DRIVE.
+int dos_rename(const char* from, const char* to);
+// 43h: the attribute of a file or directory. Returns 0, DOS_FILE_NOT_FOUND,
+// DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE.
+int dos_get_attributes(const char* path, uint8_t* attribute);
+// The C run time's fopen on a DOS path, for callers that read and write through
+// stdio. mode as fopen's ("r", "w", "a", "rb", "r+b", ...); writing modes refuse a
+// read-only file, "w" and "a" create the name as given when it does not exist. The
+// stream is binary on this host whatever the mode says (lines end in LF). Returns
+// nullptr on any failure, with *error (when given) the DOS error code.
+FILE* dos_fopen(const char* path, const char* mode, int* error = nullptr);
+
+// ---- Started programs ----
+
+// Finds a program the way dos_exec does and gives its full DOS path. A name with a
+// drive or directory is looked for there only; a bare name in the current directory,
+// then in each directory of the DOS PATH. In each directory: a name without extension
+// is tried as NAME.COM, NAME.EXE, then as an executable host file NAME without
+// extension; a name ending in .COM or .EXE as itself, then as an executable host file
+// of its base name without extension (PKARC.EXE finds pkarc); any other name as
+// itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a result
+// that does not fit).
+int dos_find_program(const char* name, char* buffer, size_t capacity);
+// 4Bh: starts a program found as dos_find_program finds it, with the command tail
+// (at most 126 characters), and waits for it. Its argv is the host path of the file,
+// then the tail split at blanks and tabs; its environment is the host's own (with the
+// host's PATH plus the companion directory), the variables set with dos_setenv, and
+// CMDLINE = program as given, a blank, the tail (unchanged, double blanks kept); its
+// current directory is the current drive's. On the PC screen it runs in a
+// pseudo-terminal of 80 x the BIOS row count with TERM=xterm: its output lands in
+// video memory at the cursor (text in default colours keeps the cell's attribute),
+// keys typed meanwhile go to it, the cursor stays where it left it. Returns the exit
+// status (0..255), 128 + n when a signal n ended it, or -1 when it cannot be started
+// (not found, longer tail, not executable).
+//
+// Keys while it runs: from the terminal they go to the child as they come. From a key
+// script (headless front) a key is passed only while the child is running and has
+// written nothing for 80 ms, so keys meant for the shell after a quick child stay in
+// the script. A headless child that is quiet for 3 s with no key left, or that runs
+// longer than 60 s, is ended (SIGHUP, then SIGKILL).
+int dos_exec(const char* program, const char* tail);

@@ -11,6 +11,12 @@ void front_flush();
 // The host descriptor to poll for key input while a child runs, or -1 when keys come
 // from a script and are always at hand.
 int front_input_fd();
-// Takes one keystroke if one is available without waiting: 1 and the key, or 0.
-// Script commands met on the way (screen dumps) are carried out.
+// Takes one keystroke for the running child if one is available without waiting: 1
+// and the key, or 0. The terminal front may hold keys it has already read from the
+// descriptor, so call it on every round, not only when the descriptor is readable.
+// The headless front gives only the keys of the script's <child> sections (see
+// front_headless.cpp); script commands met on the way (screen dumps) are carried out.
 int front_take_key(uint16_t* bios_key);
+// Rows of the PC screen as the front shows it (25, 43 or 50). Use this rather than
+// 0x40:0x84, which CGA and monochrome BIOSes leave at 0.
+int front_screen_rows();

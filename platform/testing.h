@@ -15,3 +15,15 @@ void pc_test_push_key(uint16_t bios_key);
 void pc_test_push_text(const char* text);
 // Reading a key from an empty queue in a test machine aborts with a message, so a test
 // that waits for a key it never queued fails at once instead of hanging.
+
+// What the machine counted since the last reset: CLI and STI executions, BEL
+// characters sent through teletype, selections of the alternate print-screen routine.
+struct PcTestCounters {
+  int cli;
+  int sti;
+  int bells;
+  int print_screen_selects;
+};
+PcTestCounters pc_test_counters();
+// 1 while interrupts are enabled (after STI or reset), 0 after CLI.
+int pc_test_interrupts_enabled();

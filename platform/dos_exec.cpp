@@ -1,0 +1,169 @@
+// Starting programs: the DOS program lookup (current directory, then PATH; .COM
+// before .EXE; an extensionless host executable for NAME, NAME.COM and NAME.EXE), the
+// child's argv, environment and CMDLINE, and the run.
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/child_run.h"
+#include "platform/dos_state.h"
+
+extern char** environ;
+
+// A program found: its host file and its full DOS name.
+struct FoundProgram {
+  std::string host;
+  std::string dos;
+};
+
+// A DOS directory path resolved to a drive directory.
+static bool resolve_directory(const std::string& path, uint8_t* drive, std::vector<std::string>* dir) {
+  DosPath resolved;
+  if (dos_resolve(path.c_str(), &resolved) != 0) return false;
+  *drive = resolved.drive;
+  *dir = resolved.dir;
+  if (resolved.given.empty()) return true;
+  if (resolved.host.empty() || !resolved.directory) return false;
+  dir->push_back(resolved.host);
+  return true;
+}
+
+// Looks for the program in one directory; fcb is its name in block form.
+static bool find_in(uint8_t drive, const std::vector<std::string>& dir, const char fcb[11], FoundProgram* found) {
+  std::vector<DosEntry> entries;
+  std::string host_dir = dos_host_dir(drive, dir);
+  if (!dos_list_directory(host_dir, &entries)) return false;
+  std::string base(fcb, 8);
+  base.erase(base.find_last_not_of(' ') + 1);
+  std::string ext(fcb + 8, 3);
+  std::vector<std::pair<std::string, bool>> tries;  // DOS name, must be a host executable
+  if (ext == "   ") {
+    tries = {{base + ".COM", false}, {base + ".EXE", false}, {base, true}};
+  } else if (ext == "COM" || ext == "EXE") {
+    tries = {{base + "." + ext, false}, {base, true}};
+  } else {
+    tries = {{dos_fcb_text(fcb), false}};
+  }
+  for (const auto& [name, executable] : tries) {
+    for (const DosEntry& e : entries) {
+      if (e.directory || e.dos != name) continue;
+      std::string host = dos_host_join(host_dir, e.host);
+      if (executable && access(host.c_str(), X_OK) != 0) continue;
+      std::vector<std::string> names;
+      if (!dos_dir_names(drive, dir, &names)) return false;
+      names.push_back(e.dos);
+      found->host = host;
+      found->dos = dos_path_text(drive, names);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The DOS program lookup.
+static int locate_program(const char* name, FoundProgram* found) {
+  dos_ensure_started();
+  if (name == nullptr || name[0] == '\0') return DOS_FILE_NOT_FOUND;
+  DosPath resolved;
+  int error = dos_resolve(name, &resolved);
+  if (error != 0) return error;
+  char fcb[11];
+  if (resolved.given.empty()) return DOS_FILE_NOT_FOUND;
+  int kind = dos_component_fcb(resolved.given, fcb);
+  if (kind != 0) return kind > 0 ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
+  if (std::strpbrk(name, "\\/:") != nullptr)
+    return find_in(resolved.drive, resolved.dir, fcb, found) ? 0 : DOS_FILE_NOT_FOUND;
+  if (find_in(dos_world.current, dos_world.drives[dos_world.current].cwd, fcb, found)) return 0;
+  const char* path = dos_getenv("PATH");
+  for (const std::string& entry : dos_split(path != nullptr ? path : "", ';')) {
+    uint8_t drive;
+    std::vector<std::string> dir;
+    if (resolve_directory(entry, &drive, &dir) && find_in(drive, dir, fcb, found)) return 0;
+  }
+  return DOS_FILE_NOT_FOUND;
+}
+
+int dos_find_program(const char* name, char* buffer, size_t capacity) {
+  if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
+  FoundProgram found;
+  int error = locate_program(name, &found);
+  if (error != 0) return error;
+  return dos_copy_out(found.dos, buffer, capacity) ? 0 : DOS_PATH_NOT_FOUND;
+}
+
+// A ";"-separated list of DOS directories as a ":"-separated host list.
+static std::string host_path_list(const std::string& dos_list) {
+  std::string out;
+  for (const std::string& entry : dos_split(dos_list, ';')) {
+    uint8_t drive;
+    std::vector<std::string> dir;
+    if (!resolve_directory(entry, &drive, &dir)) continue;
+    if (!out.empty()) out += ':';
+    out += dos_host_dir(drive, dir);
+  }
+  return out;
+}
+
+// Sets NAME=value in a host environment list (an empty value removes it when asked).
+static void put(std::vector<std::string>* env, const std::string& name, const std::string& value, bool remove_empty) {
+  std::string prefix = name + "=";
+  for (size_t i = 0; i < env->size(); ++i) {
+    if ((*env)[i].compare(0, prefix.size(), prefix) == 0) {
+      if (value.empty() && remove_empty)
+        env->erase(env->begin() + long(i));
+      else
+        (*env)[i] = prefix + value;
+      return;
+    }
+  }
+  if (!value.empty() || !remove_empty) env->push_back(prefix + value);
+}
+
+// The child's environment: the host's own, its PATH plus the companion directory,
+// what the program set, CMDLINE, and on the PC screen TERM=xterm (without the outer
+// terminal's size variables).
+static std::vector<std::string> child_environment(const std::string& program, const std::string& tail) {
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.push_back(*e);
+  std::string path = dos_world.host_path;
+  if (!dos_world.companion_host.empty()) path += (path.empty() ? "" : ":") + dos_world.companion_host;
+  put(&env, "PATH", path, false);
+  for (const DosVariable& v : dos_world.added)
+    put(&env, v.name, v.name == "PATH" ? host_path_list(v.value) : v.value, true);
+  put(&env, "CMDLINE", program + " " + tail, false);
+  if (dos_world.on_screen) {
+    put(&env, "TERM", "xterm", false);
+    put(&env, "LINES", "", true);
+    put(&env, "COLUMNS", "", true);
+  }
+  return env;
+}
+
+// The tail's words, split at blanks and tabs.
+static void split_words(const std::string& tail, std::vector<std::string>* argv) {
+  size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < tail.size() && tail[j] != ' ' && tail[j] != '\t') ++j;
+    if (j > i) argv->push_back(tail.substr(i, j - i));
+    i = j;
+  }
+}
+
+int dos_exec(const char* program, const char* tail) {
+  dos_ensure_started();
+  std::string text = tail != nullptr ? tail : "";
+  if (text.size() >= dos_tail_size) return -1;
+  FoundProgram found;
+  if (locate_program(program, &found) != 0) return -1;
+  ChildSpec spec;
+  spec.path = found.host;
+  spec.argv.push_back(found.host);
+  split_words(text, &spec.argv);
+  spec.env = child_environment(program, text);
+  spec.cwd = dos_host_cwd();
+  if (dos_world.on_screen) return child_run_on_screen(spec);
+  std::fflush(stdout);
+  return child_run_plain(spec);
+}

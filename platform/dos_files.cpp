@@ -1,0 +1,308 @@
+// Files: open, create, read, write, seek, close, stamps, delete, rename, and stdio
+// streams on DOS paths.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_state.h"
+
+// One open DOS handle.
+struct DosHandle {
+  bool used;
+  int fd;
+  bool stamp_set;        // dos_set_stamp was called: the stamp is put back at close
+  uint16_t time, date;
+  bool make_read_only;   // created with the read-only attribute
+};
+
+constexpr int handle_count = 256;
+constexpr int first_file_handle = 5;  // 0-4 are DOS's standard devices
+static DosHandle handles[handle_count];
+
+// How a file is to be opened.
+enum class OpenHow { existing, truncate_or_create, create_new, append_or_create };
+
+// The DOS error for a failed host call.
+static int error_from_errno(int fallback) {
+  switch (errno) {
+    case ENOENT: return fallback;
+    case ENOTDIR: return DOS_PATH_NOT_FOUND;
+    case EMFILE:
+    case ENFILE: return DOS_TOO_MANY_FILES;
+    default: return DOS_ACCESS_DENIED;
+  }
+}
+
+// Opens a DOS path as a host descriptor, with DOS's rules: only regular files, no
+// writing to read-only files, new files with the name as given, no wildcards.
+static int open_host(const char* path, int access, OpenHow how, int* fd) {
+  DosPath resolved;
+  int error = dos_resolve(path, &resolved);
+  if (error != 0) return error;
+  bool writing = access != O_RDONLY;
+  if (resolved.given.empty()) return how == OpenHow::existing ? DOS_FILE_NOT_FOUND : DOS_ACCESS_DENIED;
+  char fcb[11];
+  if (dos_component_fcb(resolved.given, fcb) != 0)
+    return how == OpenHow::existing ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
+  std::string dir = dos_host_dir(resolved.drive, resolved.dir);
+  int flags = access | O_CLOEXEC | O_NOCTTY;
+  if (!resolved.host.empty()) {
+    if (how == OpenHow::create_new) return DOS_FILE_EXISTS;
+    if (resolved.directory) return DOS_ACCESS_DENIED;
+    std::string host = dos_host_join(dir, resolved.host);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return DOS_FILE_NOT_FOUND;  // vanished
+    if (!S_ISREG(st.st_mode)) return DOS_ACCESS_DENIED;
+    if (writing && dos_host_read_only(host, st.st_mode)) return DOS_ACCESS_DENIED;
+    if (how == OpenHow::truncate_or_create) flags |= O_TRUNC;
+    if (how == OpenHow::append_or_create) flags |= O_APPEND;
+    *fd = open(host.c_str(), flags);
+    return *fd >= 0 ? 0 : error_from_errno(DOS_FILE_NOT_FOUND);
+  }
+  if (how == OpenHow::existing) return DOS_FILE_NOT_FOUND;
+  if (how == OpenHow::append_or_create) flags |= O_APPEND;
+  // O_EXCL: a name the listing does not show (a dangling link, a special file) is
+  // never written through.
+  *fd = open(dos_host_join(dir, dos_created_name(resolved.given)).c_str(), flags | O_CREAT | O_EXCL, 0666);
+  if (*fd >= 0) return 0;
+  if (errno == EEXIST) return how == OpenHow::create_new ? DOS_FILE_EXISTS : DOS_ACCESS_DENIED;
+  return error_from_errno(DOS_PATH_NOT_FOUND);
+}
+
+// Gives a descriptor a DOS handle.
+static int new_handle(int fd, uint16_t* handle) {
+  for (int h = first_file_handle; h < handle_count; ++h) {
+    if (!handles[h].used) {
+      handles[h] = DosHandle{true, fd, false, 0, 0, false};
+      *handle = uint16_t(h);
+      return 0;
+    }
+  }
+  close(fd);
+  return DOS_TOO_MANY_FILES;
+}
+
+static DosHandle* open_handle(uint16_t handle) {
+  if (handle >= handle_count || !handles[handle].used) return nullptr;
+  return &handles[handle];
+}
+
+// The host descriptor of a standard handle, or -1 when the PC screen stands in for it.
+static int standard_fd(uint16_t handle) {
+  dos_ensure_started();
+  if (dos_world.on_screen) return -1;
+  return handle;
+}
+
+int dos_open(const char* path, uint8_t mode, uint16_t* handle) {
+  static const int access[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  if (mode > DOS_OPEN_READ_WRITE) return DOS_INVALID_ACCESS;
+  int fd;
+  int error = open_host(path, access[mode], OpenHow::existing, &fd);
+  return error != 0 ? error : new_handle(fd, handle);
+}
+
+// 3Ch and 5Bh.
+static int create(const char* path, uint8_t attribute, OpenHow how, uint16_t* handle) {
+  int fd;
+  int error = open_host(path, O_RDWR, how, &fd);
+  if (error != 0) return error;
+  error = new_handle(fd, handle);
+  if (error == 0 && (attribute & DOS_ATTR_READ_ONLY)) handles[*handle].make_read_only = true;
+  return error;
+}
+
+int dos_create(const char* path, uint8_t attribute, uint16_t* handle) {
+  return create(path, attribute, OpenHow::truncate_or_create, handle);
+}
+
+int dos_create_new(const char* path, uint8_t attribute, uint16_t* handle) {
+  return create(path, attribute, OpenHow::create_new, handle);
+}
+
+int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+  uint16_t ignored;
+  if (done == nullptr) done = &ignored;
+  *done = 0;
+  int fd;
+  if (handle < first_file_handle) {
+    if (handle > 2) return DOS_INVALID_HANDLE;
+    fd = standard_fd(handle);
+    if (fd < 0) return DOS_ACCESS_DENIED;
+  } else {
+    DosHandle* h = open_handle(handle);
+    if (h == nullptr) return DOS_INVALID_HANDLE;
+    fd = h->fd;
+  }
+  ssize_t n;
+  do {
+    n = read(fd, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return DOS_ACCESS_DENIED;
+  *done = uint16_t(n);
+  return 0;
+}
+
+int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+  uint16_t ignored;
+  if (done == nullptr) done = &ignored;
+  *done = 0;
+  const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+  int fd;
+  if (handle < first_file_handle) {
+    if (handle > 2) return DOS_INVALID_HANDLE;
+    fd = standard_fd(handle);
+    if (fd < 0) {
+      if (handle == 0) return DOS_ACCESS_DENIED;
+      for (uint16_t i = 0; i < count; ++i) dos_write_char(bytes[i]);
+      *done = count;
+      return 0;
+    }
+    if (handle == 1) std::fflush(stdout);
+  } else {
+    DosHandle* h = open_handle(handle);
+    if (h == nullptr) return DOS_INVALID_HANDLE;
+    fd = h->fd;
+  }
+  size_t written = 0;
+  while (written < count) {
+    ssize_t n = write(fd, bytes + written, count - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == ENOSPC) break;  // disk full: DOS reports the bytes written
+    if (n < 0) return DOS_ACCESS_DENIED;
+    if (n == 0) break;
+    written += size_t(n);
+  }
+  *done = uint16_t(written);
+  return 0;
+}
+
+int dos_seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position) {
+  static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  DosHandle* h = open_handle(handle);
+  if (h == nullptr) return DOS_INVALID_HANDLE;
+  if (origin > DOS_SEEK_END) return DOS_INVALID_FUNCTION;
+  off_t at = lseek(h->fd, off_t(offset), whence[origin]);
+  if (at < 0) return DOS_INVALID_FUNCTION;
+  if (position != nullptr) *position = uint32_t(at);
+  return 0;
+}
+
+// Sets the host modification time from a DOS stamp, leaving the access time alone.
+static int apply_stamp(int fd, uint16_t time, uint16_t date) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = dos_time_from_stamp(time, date);
+  times[1].tv_nsec = 0;
+  return futimens(fd, times) == 0 ? 0 : DOS_ACCESS_DENIED;
+}
+
+int dos_close(uint16_t handle) {
+  if (handle < first_file_handle) return handle <= 2 ? 0 : DOS_INVALID_HANDLE;
+  DosHandle* h = open_handle(handle);
+  if (h == nullptr) return DOS_INVALID_HANDLE;
+  if (h->stamp_set) apply_stamp(h->fd, h->time, h->date);
+  if (h->make_read_only) {
+    struct stat st;
+    if (fstat(h->fd, &st) == 0) fchmod(h->fd, st.st_mode & 07555);
+  }
+  close(h->fd);
+  h->used = false;
+  return 0;
+}
+
+int dos_get_stamp(uint16_t handle, uint16_t* time, uint16_t* date) {
+  DosHandle* h = open_handle(handle);
+  if (h == nullptr) return DOS_INVALID_HANDLE;
+  struct stat st;
+  if (fstat(h->fd, &st) != 0) return DOS_ACCESS_DENIED;
+  dos_stamp_from_time(st.st_mtime, time, date);
+  return 0;
+}
+
+int dos_set_stamp(uint16_t handle, uint16_t time, uint16_t date) {
+  DosHandle* h = open_handle(handle);
+  if (h == nullptr) return DOS_INVALID_HANDLE;
+  h->stamp_set = true;
+  h->time = time;
+  h->date = date;
+  return apply_stamp(h->fd, time, date);
+}
+
+int dos_delete(const char* path) {
+  DosPath resolved;
+  int error = dos_resolve(path, &resolved);
+  if (error != 0) return error;
+  char fcb[11];
+  if (resolved.given.empty() || dos_component_fcb(resolved.given, fcb) != 0 || resolved.host.empty())
+    return DOS_FILE_NOT_FOUND;
+  if (resolved.directory) return DOS_ACCESS_DENIED;
+  std::string host = dos_host_join(dos_host_dir(resolved.drive, resolved.dir), resolved.host);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return DOS_FILE_NOT_FOUND;
+  if (dos_host_read_only(host, st.st_mode)) return DOS_ACCESS_DENIED;
+  if (unlink(host.c_str()) == 0) return 0;
+  return error_from_errno(DOS_FILE_NOT_FOUND);
+}
+
+int dos_rename(const char* from, const char* to) {
+  DosPath source, target;
+  int error = dos_resolve(from, &source);
+  if (error != 0) return error;
+  char fcb[11];
+  if (source.given.empty() || dos_component_fcb(source.given, fcb) != 0 || source.host.empty())
+    return DOS_FILE_NOT_FOUND;
+  error = dos_resolve(to, &target);
+  if (error != 0) return error;
+  if (target.drive != source.drive) return DOS_NOT_SAME_DEVICE;
+  if (target.given.empty()) return DOS_ACCESS_DENIED;
+  if (dos_component_fcb(target.given, fcb) != 0) return DOS_PATH_NOT_FOUND;
+  bool same_entry = target.dir == source.dir && target.host == source.host;
+  if (!target.host.empty() && !same_entry) return DOS_ACCESS_DENIED;
+  std::string old_host = dos_host_join(dos_host_dir(source.drive, source.dir), source.host);
+  std::string new_host = dos_host_join(dos_host_dir(target.drive, target.dir), dos_created_name(target.given));
+  if (old_host == new_host) return 0;
+  if (!same_entry && renameat2(AT_FDCWD, old_host.c_str(), AT_FDCWD, new_host.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (!same_entry && errno != EINVAL && errno != ENOSYS) return error_from_errno(DOS_FILE_NOT_FOUND);
+  // A change of case only (the target is the same file), or a file system without
+  // RENAME_NOREPLACE.
+  struct stat st;
+  if (!same_entry && lstat(new_host.c_str(), &st) == 0) return DOS_ACCESS_DENIED;
+  if (rename(old_host.c_str(), new_host.c_str()) == 0) return 0;
+  return error_from_errno(DOS_FILE_NOT_FOUND);
+}
+
+// fopen's mode as an access mode and an opening rule.
+static bool parse_mode(const char* mode, int* access, OpenHow* how) {
+  if (mode == nullptr) return false;
+  bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r': *access = plus ? O_RDWR : O_RDONLY; *how = OpenHow::existing; return true;
+    case 'w': *access = plus ? O_RDWR : O_WRONLY; *how = OpenHow::truncate_or_create; return true;
+    case 'a': *access = plus ? O_RDWR : O_WRONLY; *how = OpenHow::append_or_create; return true;
+    default: return false;
+  }
+}
+
+FILE* dos_fopen(const char* path, const char* mode, int* error) {
+  int access;
+  OpenHow how;
+  int fd = -1;
+  int result = parse_mode(mode, &access, &how) ? open_host(path, access, how, &fd) : DOS_INVALID_ACCESS;
+  FILE* stream = nullptr;
+  if (result == 0) {
+    const char* stdio_mode = access == O_RDONLY ? "r" : access == O_WRONLY ? (how == OpenHow::append_or_create ? "a" : "w")
+                                                                           : (how == OpenHow::append_or_create ? "a+" : "r+");
+    stream = fdopen(fd, stdio_mode);
+    if (stream == nullptr) {
+      close(fd);
+      result = DOS_TOO_MANY_FILES;
+    }
+  }
+  if (error != nullptr) *error = result;
+  return stream;
+}

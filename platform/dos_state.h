@@ -1,0 +1,124 @@
+// Inside the DOS services only: the DOS world's state and the helpers the service
+// files share (names, listings, path resolution, stamps, program start).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+// One drive: its host root (absolute, no trailing "/" except for "/" itself) and its
+// current directory as host names below the root.
+struct DosDrive {
+  bool present;
+  std::string root;
+  std::vector<std::string> cwd;
+};
+
+struct DosVariable {
+  std::string name;
+  std::string value;
+};
+
+struct DosWorld {
+  bool started;
+  bool on_screen;                    // console and children on the emulated PC screen
+  DosDrive drives[26];
+  uint8_t current;
+  std::vector<DosVariable> environment;  // what dos_getenv sees
+  std::vector<DosVariable> added;        // what dos_setenv set, for children
+  std::string host_path;                 // the host's PATH at start
+  std::string companion_host;            // companion directory, host form ("" none)
+  std::string companion_dos;             // and DOS form
+};
+
+extern DosWorld dos_world;
+
+// Starts the DOS world without a screen when no program did.
+void dos_ensure_started();
+
+// Copies text into a caller's buffer when it fits (else writes "" and returns false).
+bool dos_copy_out(const std::string& text, char* buffer, size_t capacity);
+
+// ---- Names (dos_names.cpp) ----
+
+// 1 for the characters DOS allows in a name (letters either case, digits, and
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~).
+bool dos_name_char(char c);
+// The 8.3 name a host name shows as when it needs no alias: the upper-cased name when
+// it is a valid 8.3 name, else "".
+std::string dos_plain_name(const std::string& host);
+// File-control-block form of one path component as a DOS caller gives it: truncated
+// to 8.3 as DOS does, "*" filled with "?", upper case. Returns 0 (no wildcard),
+// 1 (wildcards), -1 (empty, a character DOS forbids, or several dots).
+int dos_component_fcb(const std::string& component, char fcb[11]);
+// The 8.3 text "NAME.EXT" of a file-control-block name (no dot without extension).
+std::string dos_fcb_text(const char fcb[11]);
+// DOS matching of an 11-character pattern ("?" matches anything) against a name.
+bool dos_fcb_match(const char pattern[11], const char name[11]);
+// The host name a new file or directory gets for a component a DOS caller gave: its
+// case kept, cut to 8.3 as DOS cuts it.
+std::string dos_created_name(const std::string& given);
+// The alias a host name gets with number n (base from its first six valid characters,
+// fewer when n has two or more digits, up to three extension characters).
+std::string dos_alias(const std::string& host, unsigned n);
+
+// One entry of a host directory as DOS shows it.
+struct DosEntry {
+  std::string host;
+  std::string dos;   // "NAME.EXT"
+  bool directory;
+};
+// Gives the DOS names of a list of host names (any order): plain names where possible,
+// the byte-smallest of names differing only in case keeps it, the others and all
+// invalid names get the first free alias number, in host name order. Sorted by host
+// name on return.
+void dos_assign_names(std::vector<DosEntry>* entries);
+// Reads a host directory: regular files and directories (links followed; dangling
+// links and special files left out), with DOS names. false when it cannot be read.
+bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entries);
+
+// ---- Paths (dos_paths.cpp) ----
+
+// A DOS path resolved against the drives: the directory that holds the last component,
+// and that component.
+struct DosPath {
+  uint8_t drive;
+  std::vector<std::string> dir;  // host names below the drive root
+  std::string given;             // last component as given ("" when the path is dir itself)
+  std::string host;              // existing host name of it, or "" when nothing matches
+  bool directory;                // the existing entry is a directory (or given is "")
+};
+// Resolves a path; the directories on the way must exist. Wildcards are allowed in the
+// last component only (then host stays ""). Returns 0, DOS_PATH_NOT_FOUND,
+// DOS_INVALID_DRIVE.
+int dos_resolve(const char* path, DosPath* out);
+// Host path of a drive directory (and optionally a name in it).
+std::string dos_host_dir(uint8_t drive, const std::vector<std::string>& dir);
+std::string dos_host_join(const std::string& dir, const std::string& name);
+// The 8.3 names of a drive directory's components; false when one no longer exists.
+bool dos_dir_names(uint8_t drive, const std::vector<std::string>& dir, std::vector<std::string>* names);
+// "X:\A\B" ("X:\" for the root) from a drive and 8.3 names.
+std::string dos_path_text(uint8_t drive, const std::vector<std::string>& names);
+// The drive whose root is the longest prefix of an absolute host path (C: when no
+// other), and that root's length (0 for C:).
+uint8_t dos_drive_holding(const std::string& path, size_t* root_length);
+// The non-empty pieces of a text between separators ("a;;b" gives a, b).
+std::vector<std::string> dos_split(const std::string& text, char separator);
+// The names of a host path after its first length characters.
+std::vector<std::string> dos_split_host(const std::string& path, size_t length);
+// The host path of the current directory of the current drive.
+std::string dos_host_cwd();
+// Keeps the host process's directory at the current drive's current directory.
+void dos_sync_host_cwd();
+
+// ---- Stamps (dos_clock.cpp) ----
+void dos_stamp_from_time(time_t t, uint16_t* time, uint16_t* date);
+time_t dos_time_from_stamp(uint16_t time, uint16_t date);
+
+// ---- Attributes of a host file (dos_find.cpp) ----
+// Read-only as DOS sees it: the host denies writing, or no write bit is set at all
+// (so that it holds for the super-user too).
+bool dos_host_read_only(const std::string& host_path, unsigned mode);

@@ -1,0 +1,280 @@
+// The terminal front: video memory shown at the top left of the terminal's alternate
+// screen through ncursesw, code page 437 as Unicode, PC colours as the terminal's,
+// the cursor's shape and visibility; keys decoded into BIOS keystrokes.
+//
+// A copy of what the terminal shows is kept, so a flush hands ncurses only the cells
+// that changed since the last one; a flush happens whenever the program waits for a
+// key or the child runner shows new output.
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/front_terminal.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+
+// How long after Esc a letter still makes Alt-letter, in milliseconds; and how long
+// ncurses waits for the rest of an escape sequence.
+constexpr int alt_window_ms = 30;
+constexpr int escape_delay_ms = 25;
+
+static struct {
+  SCREEN* screen = nullptr;
+  FILE* in = nullptr;
+  bool active = false;
+  int colours = 0;  // 16, 8, or 0 for a terminal without colours
+  uint8_t shown[max_screen_rows * screen_columns * 2];
+  bool valid = false;  // shown[] is what the terminal has
+  int rows = 0;
+  bool blink = false;
+  bool mono = false;
+  int cursor = -1;  // the curs_set value in force
+  bool notice = false;  // the too-small notice is on the terminal
+  int bells = 0;
+} term;
+
+// PC colour numbers (blue = 1, red = 4) as curses colours (red = 1, blue = 4).
+static const short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Pair numbers: pair 0 is light grey on black (as assume_default_colors sets it), so
+// the foreground enters as colour ^ 7 and every (foreground, background) gets its own.
+static short pair_number(int foreground, int background, int colours) {
+  return short(background * colours + (foreground ^ 7));
+}
+
+// Chooses 16 colours (bright ones as colours 8-15), 8 colours (bright foregrounds
+// through bold) or none, by what the terminal offers.
+static void setup_colours() {
+  term.colours = 0;
+  if (!has_colors() || start_color() != OK) return;
+  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+    term.colours = 16;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    term.colours = 8;
+  } else {
+    return;
+  }
+  for (int background = 0; background < term.colours; ++background) {
+    for (int foreground = 0; foreground < term.colours; ++foreground) {
+      short pair = pair_number(foreground, background, term.colours);
+      if (pair != 0) init_pair(pair, short(foreground), short(background));
+    }
+  }
+}
+
+// Raw keys (Ctrl-C and Ctrl-Z are keys the programs use), no echo, keypad
+// sequences decoded, a short wait for the rest of an escape sequence.
+bool terminal_start(FILE* out, FILE* in, const char* type) {
+  // A front started again (tests, benchmarks) replaces the screen it had.
+  if (term.screen && !term.active) {
+    delscreen(term.screen);
+    term.screen = nullptr;
+  }
+  if (term.active) return true;
+  term.screen = newterm(type, out, in);
+  if (!term.screen) return false;
+  set_term(term.screen);
+  term.in = in;
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  set_escdelay(escape_delay_ms);
+  setup_colours();
+  terminal_keys_setup();
+  term.active = true;
+  term.valid = false;
+  term.notice = false;
+  term.cursor = -1;
+  term.bells = machine.counters.bells;
+  return true;
+}
+
+// The terminal's size as ncurses knows it.
+void terminal_size(int* rows, int* columns) {
+  getmaxyx(stdscr, *rows, *columns);
+}
+
+// The descriptor keys arrive on, for the child runner's poll.
+int terminal_input_fd() { return term.in ? fileno(term.in) : -1; }
+
+// The next flush draws every cell, and ncurses repaints its whole screen.
+void terminal_invalidate() {
+  term.valid = false;
+  if (term.active) clearok(curscr, TRUE);
+}
+
+// The terminal attribute and colour pair for a PC attribute byte. A monochrome
+// display shows attributes as its adapter does: underline for foreground 1, reverse
+// for 70h, nothing for 00h, intensity for bit 3.
+static void style_of(uint8_t attr, const VideoView& view, attr_t* style, short* pair) {
+  int foreground = attr & 15;
+  int background = attr >> 4 & 7;
+  attr_t effects = 0;
+  if (view.mono) {
+    int kind = attr & 0x77;
+    if (kind == 0) {
+      foreground = 0;
+    } else if (kind == 0x70) {
+      foreground = 0;
+      background = 7;
+    } else {
+      foreground = 7 | (attr & 8);
+      background = 0;
+      if ((attr & 7) == 1) effects |= A_UNDERLINE;
+    }
+  }
+  if (attr & 0x80) {
+    if (view.blink) {
+      effects |= A_BLINK;
+    } else {
+      background |= 8;
+    }
+  }
+  int fg = curses_colour[foreground & 7];
+  int bg = curses_colour[background & 7];
+  if (term.colours == 16) {
+    *pair = pair_number(fg | (foreground & 8), bg | (background & 8), 16);
+  } else if (term.colours == 8) {
+    *pair = pair_number(fg, bg, 8);
+    if (foreground & 8) effects |= A_BOLD;
+  } else {
+    *pair = 0;
+    if ((background & 7) != 0 && (background & 7) >= (foreground & 7)) effects |= A_REVERSE;
+    if (foreground & 8) effects |= A_BOLD;
+  }
+  *style = effects;
+}
+
+// Draws one PC cell at its place.
+static void draw_cell(int row, int column, uint8_t ch, uint8_t attr, const VideoView& view) {
+  attr_t style;
+  short pair;
+  style_of(attr, view, &style, &pair);
+  if (view.mono && (attr & 0x77) == 0) ch = ' ';
+  wchar_t text[2] = {wchar_t(cp437_to_unicode(ch)), 0};
+  cchar_t cell;
+  setcchar(&cell, text, style, pair, nullptr);
+  mvwadd_wch(stdscr, row, column, &cell);
+}
+
+// Shown instead of the PC screen while the terminal cannot hold it.
+static void show_size_notice(int lines, int columns, int rows) {
+  werase(stdscr);
+  std::string first = "This terminal is " + std::to_string(columns) + " x " + std::to_string(lines) +
+                      "; the PC screen needs 80 x " + std::to_string(rows) + ".";
+  std::string second = "Please make the terminal larger.";
+  int row = lines / 2 - 1 < 0 ? 0 : lines / 2 - 1;
+  mvwaddnstr(stdscr, row, 0, first.c_str(), columns);
+  if (row + 1 < lines) mvwaddnstr(stdscr, row + 1, 0, second.c_str(), columns);
+  curs_set(0);
+  term.cursor = 0;
+  term.notice = true;
+  term.valid = false;
+  wrefresh(stdscr);
+}
+
+// Draws the cells that differ from what the terminal shows (all of them after a
+// change of rows, blink or mode), the cursor, a pending bell.
+void terminal_flush() {
+  if (!term.active) return;
+  VideoView view = video_view();
+  int lines, columns;
+  getmaxyx(stdscr, lines, columns);
+  if (lines < view.rows || columns < screen_columns) {
+    if (!term.notice) show_size_notice(lines, columns, view.rows);
+    return;
+  }
+  bool all = !term.valid || term.notice || view.rows != term.rows || view.blink != term.blink || view.mono != term.mono;
+  if (all) werase(stdscr);
+  int bytes = view.rows * screen_columns * 2;
+  for (int i = 0; i < bytes; i += 2) {
+    if (all || view.cells[i] != term.shown[i] || view.cells[i + 1] != term.shown[i + 1]) {
+      draw_cell(i / 2 / screen_columns, i / 2 % screen_columns, view.cells[i], view.cells[i + 1], view);
+    }
+  }
+  std::memcpy(term.shown, view.cells, size_t(bytes));
+  term.valid = true;
+  term.notice = false;
+  term.rows = view.rows;
+  term.blink = view.blink;
+  term.mono = view.mono;
+  int cursor = view.cursor_visible ? (view.cursor_block ? 2 : 1) : 0;
+  if (cursor != term.cursor) {
+    if (curs_set(cursor) == ERR && cursor == 2) curs_set(1);
+    term.cursor = cursor;
+  }
+  if (view.cursor_visible) wmove(stdscr, view.cursor_row, view.cursor_column);
+  if (machine.counters.bells != term.bells) {
+    term.bells = machine.counters.bells;
+    beep();
+  }
+  wrefresh(stdscr);
+}
+
+// After an error from a blocking read: a terminal that has gone away ends the run as
+// a hang-up would; otherwise (a signal) the read is tried again.
+static void check_hangup() {
+  pollfd fd{terminal_input_fd(), POLLIN, 0};
+  if (poll(&fd, 1, 100) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) raise(SIGHUP);
+}
+
+// Keys from ncurses as BIOS keystrokes; a resize repaints and keys without a
+// keystroke are dropped.
+int terminal_read_key(bool wait, uint16_t* bios_key) {
+  if (!term.active) return 0;
+  for (;;) {
+    wtimeout(stdscr, wait ? -1 : 0);
+    wint_t ch;
+    int kind = wget_wch(stdscr, &ch);
+    if (kind == ERR) {
+      if (!wait) return 0;
+      check_hangup();
+      continue;
+    }
+    uint16_t key;
+    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+      terminal_invalidate();
+      terminal_flush();
+      continue;
+    }
+    if (kind == KEY_CODE_YES) {
+      key = bios_key_for_terminal(true, ch);
+    } else if (ch == 27) {
+      // Terminals send Alt-letter as Esc and the letter.
+      key = key_esc;
+      wtimeout(stdscr, alt_window_ms);
+      wint_t next;
+      int next_kind = wget_wch(stdscr, &next);
+      if (next_kind == OK && bios_alt_key(next) != 0) {
+        key = bios_alt_key(next);
+      } else if (next_kind == OK) {
+        unget_wch(wchar_t(next));
+      } else if (next_kind == KEY_CODE_YES) {
+        ungetch(int(next));
+      }
+    } else {
+      key = bios_key_for_terminal(false, ch);
+    }
+    if (key == 0 || term.notice) continue;
+    *bios_key = key;
+    return 1;
+  }
+}
+
+// endwin leaves the alternate screen and restores the terminal's modes.
+void terminal_stop() {
+  if (!term.active) return;
+  term.active = false;
+  endwin();
+}

@@ -1,0 +1,30 @@
+// Inside the emulated PC only: the terminal front, video memory shown on a terminal
+// through ncursesw and the terminal's keys read as BIOS keystrokes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Starts the front on a terminal of the given type (nullptr: $TERM) writing to out and
+// reading from in: alternate screen, raw keys, colours. False when the terminal type
+// is unknown.
+bool terminal_start(FILE* out, FILE* in, const char* type);
+// Rows and columns of the terminal.
+void terminal_size(int* rows, int* columns);
+// Sends what changed on the PC screen since the last flush (or the size notice).
+void terminal_flush();
+// Forgets what the terminal shows, so the next flush repaints every cell.
+void terminal_invalidate();
+// A keystroke from the terminal, waiting for one when wait is true: 1 and the key, or
+// 0 when none came. A resize repaints; keys are ignored while the terminal is too small.
+int terminal_read_key(bool wait, uint16_t* bios_key);
+int terminal_input_fd();
+// Gives the terminal back: main screen, modes as they were. Safe more than once.
+void terminal_stop();
+
+// Sets up the key codes ncurses gives for the keys it only knows through terminfo's
+// extended names (Ctrl-Home and the like). terminal_start calls it.
+void terminal_keys_setup();
+// The BIOS keystroke for what ncurses' wget_wch returned: is_key_code for KEY_CODE_YES,
+// value the key code or character. 0 for keys without one.
+uint16_t bios_key_for_terminal(bool is_key_code, uint32_t value);

@@ -1,0 +1,75 @@
+// Start-up of the emulated PC: adapter kind, front, row count, DOS world.
+#include "platform/pc.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/exit.h"
+#include "platform/front_headless.h"
+#include "platform/front_terminal.h"
+#include "platform/fronts.h"
+#include "platform/machine.h"
+
+// TOVEL_ADAPTER: vga (the default), ega, cga or mono.
+static AdapterKind adapter_from_environment() {
+  const char* name = std::getenv("TOVEL_ADAPTER");
+  if (!name || !*name || std::strcmp(name, "vga") == 0) return AdapterKind::vga;
+  if (std::strcmp(name, "ega") == 0) return AdapterKind::ega;
+  if (std::strcmp(name, "cga") == 0) return AdapterKind::cga;
+  if (std::strcmp(name, "mono") == 0) return AdapterKind::mono;
+  std::fprintf(stderr, "TOVEL_ADAPTER must be vga, ega, cga or mono, not \"%s\"\n", name);
+  std::exit(2);
+}
+
+// The headless front with TOVEL_FRONT=headless, or without a terminal on both
+// standard input and output.
+static bool want_headless() {
+  const char* front = std::getenv("TOVEL_FRONT");
+  if (front && std::strcmp(front, "headless") == 0) return true;
+  if (front && std::strcmp(front, "terminal") == 0) return false;
+  return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+}
+
+// The largest of 25, 43 and 50 rows within the given count.
+static int fitting_rows(int lines) { return lines >= 50 ? 50 : lines >= 43 ? 43 : 25; }
+
+// Characters reach the terminal as UTF-8 whatever the locale's character set.
+static void use_utf8() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Chooses adapter and front, sizes the screen, then starts DOS; the exit handlers
+// come first so a failing start still restores the terminal.
+void pc_start(int argc, char** argv) {
+  AdapterKind kind = adapter_from_environment();
+  machine_reset(kind, 25);
+  install_exit_handlers();
+  if (want_headless()) {
+    const char* rows = std::getenv("TOVEL_ROWS");
+    machine_reset(kind, rows ? fitting_rows(std::atoi(rows)) : 25);
+    if (!headless_start()) std::exit(2);
+    set_front_kind(FrontKind::headless);
+  } else {
+    use_utf8();
+    if (!terminal_start(stdout, stdin, nullptr)) {
+      const char* type = std::getenv("TERM");
+      std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", argc > 0 ? argv[0] : "tovel", type ? type : "");
+      std::exit(2);
+    }
+    set_front_kind(FrontKind::terminal);
+    int lines, columns;
+    terminal_size(&lines, &columns);
+    machine_reset(kind, fitting_rows(lines));
+  }
+  // A program this one starts chooses its own front.
+  unsetenv("TOVEL_FRONT");
+  unsetenv("TOVEL_KEYS");
+  unsetenv("TOVEL_DUMP");
+  dos_start();
+}

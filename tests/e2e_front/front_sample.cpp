@@ -1,0 +1,35 @@
+// A small program on the emulated PC for the fronts' end-to-end tests: text in several
+// colours, box and shade characters, then it shows each key it reads until Esc.
+#include <cstdio>
+
+#include "platform/pc.h"
+
+// Writes text at a row and column in one attribute through the BIOS.
+static void put(int row, int column, const char* text, uint8_t attr) {
+  for (int i = 0; text[i]; ++i) {
+    bios_set_cursor_pos(0, uint8_t(row), uint8_t(column + i));
+    bios_write_cells(0, uint8_t(text[i]), attr, 1);
+  }
+}
+
+int main(int argc, char** argv) {
+  pc_start(argc, argv);
+  bios_scroll_up(0, 0x07, 0, 0, 24, 79);
+  bios_set_blink(0);
+  put(0, 0, "Hello", 0x1F);
+  put(1, 0, "Warning", 0x4E);
+  put(2, 0, "\xC9\xCD\xCD\xBB", 0x0A);
+  put(3, 0, "\xB0\xB1\xB2\xDB", 0x07);
+  put(4, 0, "Bright", 0xF0);
+  put(24, 70, "bottom", 0x30);
+  bios_set_cursor_pos(0, 6, 0);
+  for (;;) {
+    uint16_t key = bios_read_key();
+    if ((key & 0xFF) == 27) break;
+    char line[16];
+    std::snprintf(line, sizeof line, "key %04X", key);
+    put(5, 0, line, 0x0E);
+    bios_set_cursor_pos(0, 6, 0);
+  }
+  return 3;
+}

@@ -1,0 +1,224 @@
+// The sample program on the terminal front, in a tmux pane: the cells and colours the
+// pane shows, keys reaching the program, and the terminal given back afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A cell of the pane as capture-pane -e shows it: the character and its colours in
+// the terminal's numbering (0-15, -1 for the default).
+struct PaneCell {
+  std::string ch;
+  int fg = -1;
+  int bg = -1;
+};
+using Pane = std::vector<std::vector<PaneCell>>;
+
+// Applies the SGR parameters of one escape sequence to the colours.
+void apply_sgr(const std::string& parameters, int* fg, int* bg) {
+  std::vector<int> values;
+  std::stringstream in(parameters);
+  std::string item;
+  while (std::getline(in, item, ';')) values.push_back(item.empty() ? 0 : std::stoi(item));
+  if (values.empty()) values.push_back(0);
+  for (size_t i = 0; i < values.size(); ++i) {
+    int v = values[i];
+    if (v == 0) *fg = *bg = -1;
+    else if (v >= 30 && v <= 37) *fg = v - 30;
+    else if (v == 39) *fg = -1;
+    else if (v >= 40 && v <= 47) *bg = v - 40;
+    else if (v == 49) *bg = -1;
+    else if (v >= 90 && v <= 97) *fg = v - 90 + 8;
+    else if (v >= 100 && v <= 107) *bg = v - 100 + 8;
+    else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+      (v == 38 ? *fg : *bg) = values[i + 2];
+      i += 2;
+    }
+  }
+}
+
+// The pane's rows from capture-pane -p -e output; each line starts in default colours.
+Pane parse_capture(const std::string& text) {
+  Pane pane;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<PaneCell> row;
+    int fg = -1, bg = -1;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\033' && i + 1 < line.size() && line[i + 1] == '[') {
+        size_t end = line.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') apply_sgr(line.substr(i + 2, end - i - 2), &fg, &bg);
+        i = end + 1;
+        continue;
+      }
+      uint8_t first = uint8_t(line[i]);
+      size_t length = first < 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : 4;
+      row.push_back({line.substr(i, length), fg, bg});
+      i += length;
+    }
+    pane.push_back(row);
+  }
+  return pane;
+}
+
+std::string row_text(const Pane& pane, size_t r) {
+  std::string text;
+  if (r < pane.size()) {
+    for (const PaneCell& cell : pane[r]) text += cell.ch;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// A tmux server of our own, one session "t" of 80 x 25 running sh.
+class TmuxPane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    socket_ = "tovel-e2e-" + std::to_string(getpid());
+    config_ = ::testing::TempDir() + socket_ + ".conf";
+    std::ofstream(config_) << "set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n";
+    ASSERT_EQ(tmux("new-session -d -s t -x 80 -y 25 \"env -u TOVEL_FRONT LANG=C.UTF-8 PS1='$ ' sh\""), 0);
+    started_ = true;
+    send_text("echo before-run");
+    send_key("Enter");
+    ASSERT_TRUE(wait_for([&](const Pane& pane) { return has_row(pane, "before-run"); })) << capture_text();
+  }
+  void TearDown() override {
+    if (started_) tmux("kill-server");
+    if (!config_.empty()) unlink(config_.c_str());
+  }
+
+  // Runs a tmux command on our server; its exit status. Output goes to *out if given.
+  int tmux(const std::string& arguments, std::string* out = nullptr) {
+    std::string command = "tmux -u -L " + socket_ + " -f " + config_ + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    if (out) *out = text;
+    return pclose(pipe);
+  }
+  void send_text(const std::string& text) { tmux("send-keys -t t -l '" + text + "'"); }
+  void send_key(const std::string& key) { tmux("send-keys -t t " + key); }
+  std::string capture_text() {
+    std::string text;
+    tmux("capture-pane -p -e -t t", &text);
+    return text;
+  }
+  std::string display(const std::string& format) {
+    std::string text;
+    tmux("display-message -p -t t '" + format + "'", &text);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+  static bool has_row(const Pane& pane, const std::string& text) {
+    for (size_t r = 0; r < pane.size(); ++r) {
+      if (row_text(pane, r) == text) return true;
+    }
+    return false;
+  }
+  // Polls the pane until the condition holds, at most five seconds.
+  bool wait_for(const std::function<bool(const Pane&)>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (condition(parse_capture(capture_text()))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return false;
+  }
+  void start_sample() {
+    send_text(std::string(FRONT_SAMPLE) + "; echo status=$?");
+    send_key("Enter");
+    ASSERT_TRUE(wait_for([](const Pane& pane) { return row_text(pane, 0) == "Hello"; })) << capture_text();
+  }
+  // The key line the sample shows after a key.
+  bool shows_key(const char* key_name, const std::string& line) {
+    send_key(key_name);
+    return wait_for([&](const Pane& pane) { return row_text(pane, 5) == line; });
+  }
+
+  std::string socket_;
+  std::string config_;
+  bool started_ = false;
+};
+
+TEST_F(TmuxPane, DrawsInColourReadsKeysAndGivesTheTerminalBack) {
+  start_sample();
+  EXPECT_EQ(display("#{alternate_on}"), "1");
+  Pane pane = parse_capture(capture_text());
+  // Terminal colour numbers: PC blue 1 is the terminal's 4, PC red 4 its 1.
+  const struct { size_t row, column; const char* ch; int fg, bg; } cells[] = {
+      {0, 0, "H", 15, 4}, {1, 0, "W", 11, 1}, {2, 0, "╔", 10, -1}, {2, 1, "═", 10, -1},
+      {3, 0, "░", -1, -1}, {3, 2, "▓", -1, -1}, {4, 0, "B", 0, 15}, {24, 70, "b", 0, 6},
+  };
+  for (const auto& c : cells) {
+    ASSERT_LT(c.row, pane.size());
+    ASSERT_LT(c.column, pane[c.row].size());
+    const PaneCell& cell = pane[c.row][c.column];
+    EXPECT_EQ(cell.ch, c.ch) << c.row << "," << c.column;
+    EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.column;
+    if (c.bg >= 0) {
+      EXPECT_EQ(cell.bg, c.bg) << c.row << "," << c.column;
+    }
+  }
+  EXPECT_EQ(display("#{cursor_x},#{cursor_y}"), "0,6");
+  const struct { const char* key; const char* line; } keys[] = {
+      {"x", "key 2D78"},      {"M-x", "key 2D00"}, {"F1", "key 3B00"},   {"C-Home", "key 7700"},
+      {"C-End", "key 7500"},  {"C-e", "key 1205"}, {"Enter", "key 1C0D"}, {"BSpace", "key 0E08"},
+      {"Up", "key 4800"},     {"PageDown", "key 5100"},
+  };
+  for (const auto& k : keys) EXPECT_TRUE(shows_key(k.key, k.line)) << k.key << "\n" << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=3"); })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "0");
+  Pane after = parse_capture(capture_text());
+  EXPECT_TRUE(has_row(after, "before-run"));
+  EXPECT_FALSE(has_row(after, "Hello"));
+}
+
+TEST_F(TmuxPane, SigtermGivesTheTerminalBack) {
+  start_sample();
+  // The sample is the pane shell's child.
+  std::string shell = display("#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  pid_t sample = 0;
+  children >> sample;
+  ASSERT_GT(sample, 0);
+  kill(sample, SIGTERM);
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=143"); })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "0");
+  EXPECT_TRUE(has_row(parse_capture(capture_text()), "before-run"));
+}
+
+TEST_F(TmuxPane, TooSmallTerminalShowsANoticeUntilItGrows) {
+  start_sample();
+  tmux("resize-window -t t -x 60 -y 20");
+  EXPECT_TRUE(wait_for([](const Pane& p) {
+    for (size_t r = 0; r < p.size(); ++r) {
+      if (row_text(p, r).find("needs 80 x 25") != std::string::npos) return true;
+    }
+    return false;
+  })) << capture_text();
+  tmux("resize-window -t t -x 80 -y 25");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return row_text(p, 0) == "Hello" && row_text(p, 2) == "╔══╗"; }))
+      << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=3"); })) << capture_text();
+}
+
+}  // namespace

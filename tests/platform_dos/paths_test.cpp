@@ -1,0 +1,137 @@
+// Drives, current directories and paths translated both ways.
+#include "tests/platform_dos/dos_fixture.h"
+
+namespace {
+
+using DosPaths = DosTest;
+
+TEST_F(DosPaths, StartsOnTheDriveWhoseRootHoldsTheCurrentDirectory) {
+  make_dir("arcs");
+  make_dir("arcs/tools");
+  ASSERT_EQ(chdir(host("arcs/tools").c_str()), 0);
+  dos_start_plain();
+  EXPECT_EQ(dos_get_drive(), 3);
+  char cwd[dos_directory_size];
+  EXPECT_EQ(dos_get_cwd(3, cwd, sizeof cwd), 0);
+  EXPECT_STREQ(cwd, "ARCS\\TOOLS");
+  EXPECT_EQ(dos_get_cwd(2, cwd, sizeof cwd), 0);  // C: stays at its root
+  EXPECT_STREQ(cwd, "");
+  EXPECT_EQ(dos_get_cwd(4, cwd, sizeof cwd), DOS_INVALID_DRIVE);
+  EXPECT_EQ(dos_drive_exists(0), 0);
+  EXPECT_EQ(dos_set_drive(25), DOS_INVALID_DRIVE);
+  EXPECT_EQ(dos_get_drive(), 3);
+}
+
+TEST_F(DosPaths, EachDriveKeepsItsDirectory) {
+  make_dir("one");
+  EXPECT_EQ(dos_chdir("one"), 0);
+  EXPECT_EQ(dos_chdir("C:\\tmp"), 0);  // another drive's directory; D stays current
+  EXPECT_EQ(dos_get_drive(), 3);
+  char cwd[dos_directory_size];
+  dos_get_cwd(3, cwd, sizeof cwd);
+  EXPECT_STREQ(cwd, "ONE");
+  dos_get_cwd(2, cwd, sizeof cwd);
+  EXPECT_STREQ(cwd, "TMP");
+  // The host process follows the current drive.
+  char here[PATH_MAX];
+  EXPECT_EQ(std::string(getcwd(here, sizeof here)), host("one"));
+  EXPECT_EQ(dos_set_drive(2), 0);
+  EXPECT_EQ(std::string(getcwd(here, sizeof here)), "/tmp");
+}
+
+TEST_F(DosPaths, FullPathTable) {
+  make_dir("Arcs");
+  make_dir("Arcs/a long directory");
+  write_file("Arcs/Tools.arc");
+  EXPECT_EQ(dos_chdir("arcs"), 0);
+  struct Case {
+    const char* path;
+    int error;
+    const char* full;
+  };
+  const Case cases[] = {
+      {"tools.arc", 0, "D:\\ARCS\\TOOLS.ARC"},
+      {"D:tools.arc", 0, "D:\\ARCS\\TOOLS.ARC"},
+      {"\\arcs\\tools.arc", 0, "D:\\ARCS\\TOOLS.ARC"},
+      {"/arcs/./tools.arc", 0, "D:\\ARCS\\TOOLS.ARC"},
+      {"..\\arcs\\new.arc", 0, "D:\\ARCS\\NEW.ARC"},
+      {"*.arc", 0, "D:\\ARCS\\*.ARC"},
+      {"alongd~1\\x", 0, "D:\\ARCS\\ALONGD~1\\X"},
+      {"..", 0, "D:\\"},
+      {"d:\\", 0, "D:\\"},
+      {"\\..", DOS_PATH_NOT_FOUND, ""},
+      {"missing\\x", DOS_PATH_NOT_FOUND, ""},
+      {"tools.arc\\x", DOS_PATH_NOT_FOUND, ""},
+      {"a|b", DOS_PATH_NOT_FOUND, ""},
+      {"*\\x", DOS_PATH_NOT_FOUND, ""},
+      {"q:x", DOS_INVALID_DRIVE, ""},
+      {"", DOS_PATH_NOT_FOUND, ""},
+  };
+  for (const Case& c : cases) {
+    char full[dos_path_size] = "junk";
+    EXPECT_EQ(dos_full_path(c.path, full, sizeof full), c.error) << c.path;
+    EXPECT_STREQ(full, c.full) << c.path;
+  }
+}
+
+TEST_F(DosPaths, HostPathsBothWays) {
+  make_dir("Arcs");
+  make_dir("Arcs/a long directory");
+  write_file("Arcs/a long directory/Notes.Text");
+  char out[PATH_MAX];
+  EXPECT_EQ(dos_host_path("D:\\ARCS\\ALONGD~1\\NOTES~1.TEX", out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), host("Arcs/a long directory/Notes.Text"));
+  // A name that does not exist yet is taken as given.
+  EXPECT_EQ(dos_host_path("d:\\arcs\\New.Arc", out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), host("Arcs/New.Arc"));
+  EXPECT_EQ(dos_path_from_host(host("Arcs/a long directory/Notes.Text").c_str(), out, sizeof out), 0);
+  EXPECT_STREQ(out, "D:\\ARCS\\ALONGD~1\\NOTES~1.TEX");
+  EXPECT_EQ(dos_path_from_host(host("Arcs/new.arc").c_str(), out, sizeof out), 0);
+  EXPECT_STREQ(out, "D:\\ARCS\\NEW.ARC");
+  EXPECT_EQ(dos_path_from_host("/tmp", out, sizeof out), 0);
+  EXPECT_STREQ(out, "C:\\TMP");
+  EXPECT_EQ(dos_path_from_host("Arcs/../Arcs", out, sizeof out), 0);  // relative to the host directory
+  EXPECT_STREQ(out, "D:\\ARCS");
+  EXPECT_EQ(dos_path_from_host(host("Arcs/no such long name").c_str(), out, sizeof out), DOS_PATH_NOT_FOUND);
+  char small[8] = "junk";
+  EXPECT_EQ(dos_host_path("D:\\ARCS", small, sizeof small), DOS_PATH_NOT_FOUND);
+  EXPECT_STREQ(small, "");
+}
+
+TEST_F(DosPaths, LimitsOfTheDosBuffers) {
+  std::string long_path(80, 'A');
+  char full[dos_path_size];
+  EXPECT_EQ(dos_full_path(long_path.c_str(), full, sizeof full), DOS_PATH_NOT_FOUND);
+  EXPECT_EQ(dos_chdir(long_path.c_str()), DOS_PATH_NOT_FOUND);
+  // Directories nested past 63 characters of DOS form cannot become current.
+  std::string dir, dos;
+  for (int i = 0; i < 8; ++i) {
+    dir += (i ? "/" : "") + std::string("DIRNAME") + char('0' + i);
+    make_dir(dir);
+  }
+  EXPECT_EQ(dos_chdir("DIRNAME0\\DIRNAME1\\DIRNAME2\\DIRNAME3\\DIRNAME4\\DIRNAME5\\DIRNAME6"), 0);
+  EXPECT_EQ(dos_chdir("DIRNAME7"), DOS_PATH_NOT_FOUND);
+  // A current directory that does not fit the caller's buffer is an error, not a cut.
+  char small[10] = "junk";
+  EXPECT_EQ(dos_get_cwd(3, small, sizeof small), DOS_PATH_NOT_FOUND);
+  EXPECT_STREQ(small, "");
+}
+
+TEST_F(DosPaths, MakeAndRemoveDirectories) {
+  EXPECT_EQ(dos_mkdir("NewDir"), 0);
+  struct stat st;
+  EXPECT_EQ(stat(host("NewDir").c_str(), &st), 0);  // created as given
+  EXPECT_EQ(dos_mkdir("newdir"), DOS_ACCESS_DENIED);
+  EXPECT_EQ(dos_mkdir("no\\such"), DOS_PATH_NOT_FOUND);
+  EXPECT_EQ(dos_mkdir("a*b"), DOS_PATH_NOT_FOUND);
+  EXPECT_EQ(dos_chdir("newdir"), 0);
+  EXPECT_EQ(dos_rmdir("\\newdir"), DOS_CURRENT_DIRECTORY);
+  EXPECT_EQ(dos_chdir(".."), 0);
+  write_file("NewDir/file");
+  EXPECT_EQ(dos_rmdir("newdir"), DOS_ACCESS_DENIED);
+  unlink(host("NewDir/file").c_str());
+  EXPECT_EQ(dos_rmdir("newdir"), 0);
+  EXPECT_EQ(dos_rmdir("newdir"), DOS_PATH_NOT_FOUND);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Code page 437 glyphs as Unicode and UTF-8.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace {
+
+TEST(VideoCp437, GlyphsAcrossTheTable) {
+  const struct { uint8_t byte; char32_t code; } cases[] = {
+      {0x00, U' '},     {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x10, U'\u25BA'}, {0x18, U'\u2191'},
+      {0x1B, U'\u2190'}, {0x41, U'A'},     {0x7F, U'\u2302'}, {0x81, U'\u00FC'}, {0x9E, U'\u20A7'},
+      {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'},
+      {0xCD, U'\u2550'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'},
+      {0xF9, U'\u2219'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(uint32_t(cp437_to_unicode(c.byte)), uint32_t(c.code)) << int(c.byte);
+    if (c.byte != 0) {
+      EXPECT_EQ(unicode_to_cp437(c.code), c.byte);
+    }
+  }
+  EXPECT_EQ(unicode_to_cp437(U'\u20AC'), -1);  // the euro sign came later
+}
+
+TEST(VideoCp437, Utf8OfOneTwoAndThreeByteGlyphs) {
+  const struct { uint8_t byte; const char* utf8; } cases[] = {
+      {'A', "A"}, {0x82, "\xC3\xA9"}, {0xC9, "\xE2\x95\x94"}, {0x02, "\xE2\x98\xBB"},
+  };
+  for (const auto& c : cases) {
+    char out[4];
+    int n = utf8_encode(cp437_to_unicode(c.byte), out);
+    EXPECT_EQ(std::string(out, size_t(n)), c.utf8);
+  }
+}
+
+}  // namespace
