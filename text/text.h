@@ -1,0 +1,77 @@
+// Text and path helpers: bounded copies, file specifications in four parts, delimited
+// fields, the highlight attribute and the one-letter choice prompt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Bounded copy and append ----
+// The one copy and append the code base uses for fixed-capacity texts. Each writes at
+// most capacity bytes, cuts what does not fit and always terminates (nothing is written
+// when capacity is 0). They return the length of the text now in dst.
+
+// Copies src (nullptr counts as empty) into dst.
+size_t copy_text(char* dst, size_t capacity, const char* src);
+// Copies at most n characters of src into dst.
+size_t copy_text_n(char* dst, size_t capacity, const char* src, size_t n);
+// Appends src to the text already in dst.
+size_t append_text(char* dst, size_t capacity, const char* src);
+
+// The same on a char array: the capacity is the array's size.
+template <size_t N>
+size_t copy_text(char (&dst)[N], const char* src)
+{
+    return copy_text(dst, N, src);
+}
+template <size_t N>
+size_t copy_text_n(char (&dst)[N], const char* src, size_t n)
+{
+    return copy_text_n(dst, N, src, n);
+}
+template <size_t N>
+size_t append_text(char (&dst)[N], const char* src)
+{
+    return append_text(dst, N, src);
+}
+
+// ---- File specifications ----
+// Buffer sizes of the four parts (NUL included) and of a joined specification.
+constexpr size_t path_drive_size = 2;      // the letter alone, no colon
+constexpr size_t path_directory_size = 67; // 66 characters, trailing backslash kept
+constexpr size_t path_name_size = 9;       // 8 characters, wildcards allowed
+constexpr size_t path_extension_size = 4;  // 3 characters, no dot
+constexpr size_t path_spec_size = 80;      // split_path works on at most 79 characters
+constexpr size_t path_join_size = 81;      // what join_path writes at most
+
+// Splits a specification into drive, directory, name and extension, upper-cased, into
+// buffers of the sizes above (each part cut to its capacity). The extension is taken
+// from the last component only: dots left of the last backslash stay in the directory
+// (C:\A.B\*.ARC gives \A.B\, *, ARC). A specification longer than 79 characters is cut
+// to its first 79. Returns 1 for an empty specification (outputs untouched), else 0.
+int16_t split_path(const char* spec, char* drive, char* directory, char* name, char* extension);
+// Joins the four parts into out (path_join_size bytes, cut to fit): drive and ":" when
+// there is a drive, the directory, the name, "." and the extension when there is one.
+// No case change. Always returns 0.
+int16_t join_path(char* out, const char* drive, const char* directory, const char* name,
+                  const char* extension);
+
+// ---- Delimited fields ----
+// Number of fields of a list such as "EXE,COM" (0 for an empty text; a trailing
+// delimiter opens no field).
+int16_t count_fields(const char* text, char delimiter);
+// Copies field n (from 1) into out, at most maximum characters; out must hold
+// maximum + 1 bytes and always ends terminated. Returns out, or nullptr when nothing
+// was copied (empty field, n out of range, maximum of 0 or less).
+char* get_field(const char* text, int16_t n, char* out, char delimiter, int16_t maximum);
+
+// ---- Attributes and keys ----
+// The highlight attribute of a window attribute: foreground and background colours
+// swapped, bright (bit 3) and blink (bit 7) kept. 0x1F gives 0x79.
+void invert_attr(int16_t attribute, int16_t* out);
+// Waits until a key whose character (upper-cased) is in choices is pressed and stores
+// it, upper-cased, in *out. Other keys, Esc and function keys included, are ignored.
+// choices is not written (it may be a literal) and is compared without regard to case.
+void wait_choice(char* out, const char* choices);
+// Waits for one BIOS keystroke: its character code (0 for function and cursor keys)
+// and its scan code.
+void read_key_codes(char* character, uint8_t* scan_code);
