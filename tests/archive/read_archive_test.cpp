@@ -1,0 +1,171 @@
+// The directory reader's results on hand-made archives, the mask and the table limit.
+#include "archive/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/shell_state.h"
+#include "tests/shell/dos_fixture.h"
+#include "text/text.h"
+
+namespace {
+
+// A member header and its data: long header for every type but 1.
+std::string member(int type, const std::string& name, uint32_t size, uint32_t length = 0,
+                   uint16_t date = 0x4A21, uint16_t time = 0x6410, uint16_t crc = 0xBEEF) {
+  std::string out = {'\x1a', static_cast<char>(type)};
+  std::string name_field = name;
+  name_field.resize(13, '\0');
+  out += name_field;
+  auto put = [&out](uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) out += static_cast<char>((value >> (8 * k)) & 0xFF);
+  };
+  put(size, 4);
+  put(date, 2);
+  put(time, 2);
+  put(crc, 2);
+  if (type != 1) put(length, 4);
+  out += std::string(size, 'd');
+  return out;
+}
+const std::string end_mark("\x1a\x00", 2);
+
+class ArchiveReader : public DosDirectory {
+ protected:
+  void SetUp() override {
+    DosDirectory::SetUp();
+    table.assign(size_t(shell.files_per_archive) + 2, ArcEntry{});
+    shell.entry_table = table.data();
+  }
+  int16_t read(const std::string& bytes, int16_t files_per_archive = 500) {
+    shell.files_per_archive = files_per_archive;
+    if (table.size() < size_t(files_per_archive) + 2) {
+      table.assign(size_t(files_per_archive) + 2, ArcEntry{});
+      shell.entry_table = table.data();
+    }
+    write_file("TEST.ARC", bytes);
+    return read_archive("TEST.ARC");
+  }
+  std::vector<ArcEntry> table;
+};
+
+TEST_F(ArchiveReader, ResultsOfBrokenAndEmptyFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int16_t result;
+    int16_t last_entry;
+  } cases[] = {
+      {"empty file", "", read_not_archive, -1},
+      {"no marker", "PK\x03\x04", read_not_archive, -1},
+      {"marker only", "\x1a", read_not_archive, -1},
+      {"end mark only", end_mark, read_ok, -1},
+      {"type 10", member(10, "A.TXT", 0) + end_mark, read_not_archive, -1},
+      {"header cut short", member(8, "A.TXT", 0).substr(0, 20), read_corrupt, -1},
+      {"no end mark", member(2, "A.TXT", 5), read_not_archive, 0},
+      {"member data cut", member(2, "A.TXT", 5) + member(2, "B.TXT", 100).substr(0, 40),
+       read_not_archive, 1},
+      {"garbage after a member", member(2, "A.TXT", 5) + "xx", read_not_archive, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.result, read(c.bytes)) << c.what;
+    EXPECT_EQ(c.last_entry, shell.last_entry) << c.what;
+  }
+  EXPECT_EQ(read_no_access, read_archive("NOSUCH.ARC"));
+  EXPECT_STREQ("File is not an Archive.", reader_messages[read_not_archive]);
+  EXPECT_STREQ("Archive file is corrupt.", reader_messages[read_corrupt]);
+  EXPECT_STREQ("Access denined.", reader_messages[read_no_access]);
+}
+
+TEST_F(ArchiveReader, HeaderFieldsAndTypeOneLength) {
+  ASSERT_EQ(read_ok, read(member(1, "OLD.COM", 7, 0, 0x1234, 0x5678, 0x9ABC) +
+                          member(9, "NEW.DOC", 3, 4000, 0x4A21, 0x6410, 0x0102) + end_mark));
+  ASSERT_EQ(1, shell.last_entry);
+  const ArcEntry& old_one = shell.entry_table[0];
+  EXPECT_EQ(1, old_one.method);
+  EXPECT_STREQ("OLD.COM", old_one.name);
+  EXPECT_EQ(7u, old_one.size);
+  EXPECT_EQ(7u, old_one.length);  // type 1 has no length of its own
+  EXPECT_EQ(0x1234, old_one.date);
+  EXPECT_EQ(0x5678, old_one.time);
+  EXPECT_EQ(0x9ABC, old_one.crc);
+  const ArcEntry& new_one = shell.entry_table[1];
+  EXPECT_EQ(9, new_one.method);
+  EXPECT_STREQ("NEW.DOC", new_one.name);
+  EXPECT_EQ(3u, new_one.size);
+  EXPECT_EQ(4000u, new_one.length);
+  EXPECT_STREQ("SQUASHED", method_names[new_one.method]);
+  EXPECT_STREQ("NONE", method_names[old_one.method]);
+}
+
+TEST(ArchiveNames, NormaliseName) {
+  struct Case {
+    const char *name, *expected;
+  } cases[] = {
+      {"README.DOC", "README  .DOC"}, {"A.DOC", "A       .DOC"}, {"readme.txt", "README  .TXT"},
+      {"*.DOC", "????????.DOC"},      {"R*.*", "R???????.???"},   {"*", "????????.   "},
+      {"*.*", "????????.???"},        {"NOEXT", "NOEXT   .   "},  {"LONGNAMES.TEXT", "LONGNAME.TEX"},
+  };
+  for (const Case& c : cases) {
+    char out[13];
+    normalise_name(c.name, out);
+    EXPECT_STREQ(c.expected, out) << c.name;
+  }
+}
+
+TEST_F(ArchiveReader, MaskKeepsMatchingMembersOnly) {
+  std::string archive = member(2, "README.DOC", 1) + member(2, "A.DOC", 1) +
+                        member(2, "README.TXT", 1) + member(2, "NOEXT", 1) + end_mark;
+  struct Case {
+    const char* mask;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"*.DOC", {"README.DOC", "A.DOC"}},
+      {"R*.*", {"README.DOC", "README.TXT"}},
+      {"*", {"NOEXT"}},
+      {"*.*", {"README.DOC", "A.DOC", "README.TXT", "NOEXT"}},
+      {"*.ZIP", {}},
+      {"", {"README.DOC", "A.DOC", "README.TXT", "NOEXT"}},
+  };
+  for (const Case& c : cases) {
+    if (c.mask[0] == '\0')
+      shell.entry_mask[0] = '\0';
+    else
+      normalise_name(c.mask, shell.entry_mask);
+    ASSERT_EQ(read_ok, read(archive)) << c.mask;
+    std::vector<std::string> kept;
+    for (int16_t i = 0; i <= shell.last_entry; ++i) kept.push_back(shell.entry_table[i].name);
+    EXPECT_EQ(c.kept, kept) << c.mask;
+  }
+}
+
+TEST_F(ArchiveReader, TableLimit) {
+  std::string archive;
+  for (int k = 0; k < 600; ++k) archive += member(2, "F" + std::to_string(k) + ".TXT", 2);
+  archive += end_mark;
+  EXPECT_EQ(read_ok, read(archive, 500));
+  EXPECT_EQ(498, shell.last_entry);  // 499 members shown
+  EXPECT_STREQ("F498.TXT", shell.entry_table[498].name);
+  // Below two the table still keeps the first member.
+  for (int16_t n : {1, 0}) {
+    EXPECT_EQ(read_ok, read(archive, n));
+    EXPECT_EQ(0, shell.last_entry) << n;
+  }
+}
+
+TEST_F(ArchiveReader, TagsStayOnTheirSlotsAcrossARead) {
+  ASSERT_EQ(read_ok, read(member(2, "A.TXT", 1) + member(2, "B.TXT", 1) + member(2, "C.TXT", 1) +
+                          end_mark));
+  shell.entry_table[1].tag = 0xFFFF;
+  // B deleted: C moves into slot 1, which keeps its tag.
+  ASSERT_EQ(read_ok, read(member(2, "A.TXT", 1) + member(2, "C.TXT", 1) + end_mark));
+  EXPECT_EQ(1, shell.last_entry);
+  EXPECT_STREQ("C.TXT", shell.entry_table[1].name);
+  EXPECT_EQ(0xFFFF, shell.entry_table[1].tag);
+  EXPECT_EQ(0, shell.entry_table[0].tag);
+}
+
+}  // namespace

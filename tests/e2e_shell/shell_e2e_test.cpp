@@ -1,0 +1,185 @@
+// tovel end to end through the headless front: the messages of a missing archive, a
+// file that is not an archive, a corrupt archive and a missing archiver, with their
+// exit statuses. The outside programs are small fakes that log their command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/dos.h"
+#include "shell/config_record.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShellE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    char name[16];
+    std::snprintf(name, sizeof name, "te%06x", static_cast<unsigned>(seed()) & 0xFFFFFF);
+    dir = fs::temp_directory_path() / name;
+    fs::create_directories(dir / "bin");
+    for (const char* program : {"pkarc", "pkxarc", "list"}) fake(program);
+    dos_start_plain();
+    char dos[dos_path_size];
+    ASSERT_EQ(0, dos_path_from_host(dir.c_str(), dos, sizeof dos));
+    dos_dir = dos;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A program that logs the command line the shell gave it.
+  void fake(const std::string& program) {
+    fs::path path = dir / "bin" / program;
+    std::ofstream(path) << "#!/bin/sh\necho \"$CMDLINE\" >> " << (dir / "log").string() << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+  }
+  void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  // A configuration file naming these programs.
+  void configure(const char* archiver, const char* extractor, int16_t files_per_archive = 500,
+                 int16_t screen_lines = 25) {
+    ConfigRecord record = config_defaults();
+    record.screen_lines = screen_lines;
+    std::snprintf(record.archiver_name, sizeof record.archiver_name, "%s", archiver);
+    std::snprintf(record.extractor_name, sizeof record.extractor_name, "%s", extractor);
+    record.files_per_archive = files_per_archive;
+    uint8_t bytes[config_record_size];
+    encode_config(record, bytes);
+    write_file("tovel.cfg", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
+  }
+  std::string log() {
+    std::ifstream in(dir / "log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  E2eRun run(const std::vector<std::string>& args, const std::string& keys,
+             std::vector<std::string> env = {}) {
+    env.push_back("PATH=" + (dir / "bin").string() + ":/usr/bin:/bin");
+    return e2e_run({.program = TOVEL_PATH,
+                    .args = args,
+                    .env = env,
+                    .cwd = dir.string(),
+                    .keys = keys});
+  }
+
+  fs::path dir;
+  std::string dos_dir;  // the test directory as tovel names it
+};
+
+TEST_F(ShellE2e, MissingArchive) {
+  E2eRun result = run({"nosuch.arc"}, "x");
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("File " + dos_dir + "\\NOSUCH.ARC not found.", result.last().row(0))
+      << result.last().to_string();
+}
+
+TEST_F(ShellE2e, NotAnArchiveOffersTheViewerAndEndsWithStatusOne) {
+  write_file("JUNK.ARC", "this is text, not an archive\n");
+  E2eRun result = run({"junk"}, "v");
+  EXPECT_EQ(1, result.status);
+  const E2eScreen& screen = result.last();
+  EXPECT_EQ(dos_dir + "\\JUNK.ARC File is not an Archive.", screen.row(0)) << screen.to_string();
+  EXPECT_EQ("Press V to view the file any other key to continue.", screen.row(1));
+  EXPECT_EQ("list " + dos_dir + "\\JUNK.ARC\n", log());
+
+  fs::remove(dir / "log");
+  result = run({"JUNK.ARC"}, "<Enter>");
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("", log());  // any other key: no viewer
+}
+
+TEST_F(ShellE2e, CorruptArchive) {
+  // A member header that stops after 10 of its 27 bytes.
+  write_file("CUT.ARC", std::string("\x1a\x08NAME.TXT\0\0", 12));
+  E2eRun result = run({"cut.arc"}, "x");
+  EXPECT_EQ(0, result.status);
+  const E2eScreen& screen = result.last();
+  EXPECT_EQ(dos_dir + "\\CUT.ARC Archive file is corrupt.", screen.row(0)) << screen.to_string();
+  EXPECT_EQ("Press any key to Exit", screen.row(1));
+}
+
+TEST_F(ShellE2e, OutsideProgramChecks) {
+  struct Case {
+    const char *archiver, *extractor, *message;
+  } cases[] = {
+      {"NOARC.EXE", "PKXARC.EXE", "ARC Program NOARC.EXE not found in path."},
+      {"PKARC.EXE", "NOXARC.EXE", "DEARC Program NOXARC.EXE not found in path."},
+      {"PKARC", "PKXARC.EXE", "ARC Program PKARC specified incorrectly"},
+      {"PKARC.EXE", "PKXARC", "DEARC Program PKXARC specified incorrectly"},
+  };
+  write_file("A.ARC", std::string("\x1a\x00", 2));
+  for (const Case& c : cases) {
+    configure(c.archiver, c.extractor);
+    E2eRun result = run({"a.arc"}, "x");
+    EXPECT_EQ(0, result.status) << c.message;
+    EXPECT_EQ(c.message, result.last().row(0)) << result.last().to_string();
+    EXPECT_EQ(0x0B, result.last().attr(0, 0));  // on the cleared command screen
+  }
+}
+
+TEST_F(ShellE2e, UnusableCapacityEndsInTheMemoryReport) {
+  configure("PKARC.EXE", "PKXARC.EXE", -5);
+  write_file("A.ARC", std::string("\x1a\x00", 2));
+  E2eRun result = run({"a.arc"}, "x");
+  EXPECT_EQ(0, result.status);
+  const E2eScreen& screen = result.last();
+  EXPECT_EQ("Insufficient memory for current allocation scheme.", screen.row(0)) << screen.to_string();
+  EXPECT_EQ("Files Per Arc to handle = -5 Files per dir=500", screen.row(2));
+  EXPECT_EQ("Press any key to continue", screen.row(4));
+}
+
+TEST_F(ShellE2e, ArgumentTooLongIsRefused) {
+  E2eRun result = run({std::string(85, 'A')}, "x");
+  EXPECT_EQ(1, result.status);
+  EXPECT_TRUE(result.last().contains("Archive specification too long (at most 79 characters)."))
+      << result.last().to_string();
+}
+
+TEST_F(ShellE2e, PatternShowsTheEnvironmentScreen) {
+  E2eRun result = run({"*.arc"}, "<dump>x", {"TOVELEX=C:\\TMP"});
+  ASSERT_FALSE(result.dumps.empty());
+  const E2eScreen& screen = result.dumps[0];
+  EXPECT_EQ("░░░░", screen.text(0, 0, 4)) << screen.to_string();
+  EXPECT_TRUE(screen.contains("[TOVEL 8.76]"));
+  EXPECT_TRUE(screen.contains("[CURRENT TOVEL ENVIRONMENT]"));
+  int row = 0, column = 0;
+  ASSERT_TRUE(screen.find("Files found matching filespec:", &row, &column));
+  EXPECT_EQ(15, row);
+  EXPECT_EQ(34, column);
+  std::string spec = dos_dir + "\\*.ARC";
+  size_t left = (62 - spec.size()) / 2;
+  EXPECT_EQ(spec, screen.text(16, 17 + int(left), int(spec.size())));
+  EXPECT_EQ("C:\\TMP\\", screen.text(20, 17 + 27, 7));  // TOVELEX with its backslash, centred
+  EXPECT_EQ(0, result.status);  // the file list gave no choice
+}
+
+TEST_F(ShellE2e, LineCountFromTheConfigurationAndTheAdapter) {
+  struct Case {
+    int16_t configured;
+    std::vector<std::string> env;
+    int rows;
+    uint8_t attr;
+  } cases[] = {
+      {43, {}, 43, 0x1F},
+      {50, {"TOVEL_ADAPTER=ega"}, 43, 0x1F},
+      {43, {"TOVEL_ADAPTER=cga"}, 25, 0x1F},
+      {25, {"TOVEL_ROWS=50"}, 50, 0x1F},  // never fewer lines than found
+      {43, {"MONO=1"}, 25, 0x0F},         // monochrome colours and 25 lines
+  };
+  for (const Case& c : cases) {
+    configure("PKARC.EXE", "PKXARC.EXE", 500, c.configured);
+    E2eRun result = run({"*.arc"}, "<dump>x", c.env);
+    ASSERT_FALSE(result.dumps.empty());
+    const E2eScreen& screen = result.dumps[0];
+    EXPECT_EQ(c.rows, screen.rows) << c.configured;
+    EXPECT_EQ("░░░░", screen.text(c.rows - 1, 0, 4)) << c.configured;
+    EXPECT_EQ(c.attr, screen.attr(c.rows - 1, 0)) << c.configured;
+  }
+}
+
+}  // namespace
