@@ -1,0 +1,158 @@
+// The ARC archive engine shared by pkarc and pkxarc: the member header, the archive
+// directory with the comment block kept after the end mark, CRC-16, the compression
+// methods (1 to 9 read, 2, 3, 4, 8 and 9 written) and password garbling.
+// Pure computation on bytes in memory: no file or platform calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Header types. 0 ends the archive; every other value names the method of the member.
+enum ArcType : uint8_t {
+  arc_end = 0,
+  arc_stored_old = 1,  // stored, short header without the original length
+  arc_stored = 2,
+  arc_packed = 3,      // repeat packing with 0x90
+  arc_squeezed = 4,    // packing, then Huffman coding
+  arc_crunched_5 = 5,  // 12-bit LZW, table placed by hashing
+  arc_crunched_6 = 6,  // packing, then method 5
+  arc_crunched_7 = 7,  // packing, then method 5 with a faster hash
+  arc_crunched = 8,    // packing, then 9-to-12-bit LZW with table clears
+  arc_squashed = 9,    // 9-to-13-bit LZW
+};
+
+constexpr uint8_t arc_mark = 0x1A;
+constexpr int arc_max_type = 9;
+
+// One member header as it stands in the archive after the 0x1A mark.
+struct ArcHeader {
+  uint8_t type = arc_end;
+  char name[13] = {};    // 8.3 name, NUL-terminated
+  uint32_t size = 0;     // bytes of member data that follow the header
+  uint16_t date = 0;     // DOS date
+  uint16_t time = 0;     // DOS time
+  uint16_t crc = 0;      // CRC-16 of the original data
+  uint32_t length = 0;   // original length (type 1: equal to size)
+};
+
+// Bytes a header takes in the archive, the mark included: 2 for the end mark,
+// 25 for type 1, 29 for the others.
+size_t arc_header_bytes(uint8_t type);
+// Reads a header from the bytes at hand; result the bytes it took, 0 when there are
+// too few. The mark must already have been checked.
+size_t arc_read_header(std::span<const uint8_t> bytes, ArcHeader* header);
+// Appends the header (mark included) in the archive's little-endian layout.
+void arc_write_header(const ArcHeader& header, std::vector<uint8_t>& out);
+
+// Results of the engine's operations; arc_error_text gives each one's message.
+enum ArcError : int {
+  arc_ok = 0,
+  arc_not_archive,      // the first byte is not the 0x1A mark
+  arc_bad_mark,         // a later header does not start with 0x1A
+  arc_bad_type,         // a header type the engine does not know
+  arc_short_header,     // the file ends inside a header
+  arc_bad_size,         // member data reaching past the end of the file
+  arc_no_end,           // the file ends without the end mark
+  arc_read_failed,      // the archive could not be read
+  arc_bad_data,         // compressed data that cannot be decoded
+  arc_bad_code,         // an LZW code past the table
+  arc_bad_tree,         // a Huffman tree with a node past its table
+  arc_too_short,        // less data than the header's original length
+  arc_bad_crc,          // the CRC of the expanded data differs
+  arc_write_failed,     // the output could not be written
+};
+const char* arc_error_text(int error);
+
+// CRC-16 as ARC uses it: polynomial 0xA001 (reflected 0x8005), start 0.
+uint16_t arc_crc(uint16_t crc, std::span<const uint8_t> bytes);
+
+// A member found in an archive: its header and where its data starts.
+struct ArcMember {
+  ArcHeader header;
+  uint64_t offset = 0;
+  std::string comment;   // one line, from the comment block
+};
+
+// An archive's directory: the members in archive order, where the end mark stands,
+// and the archive comment (lines separated by "\n").
+struct ArcDirectory {
+  std::vector<ArcMember> members;
+  uint64_t end_offset = 0;  // offset of the end mark, or of the damage
+  std::string comment;
+  int error = arc_ok;       // arc_ok, or why the walk stopped early
+};
+
+// Reads up to `size` bytes at `offset` into `buffer`; result the bytes read, or -1.
+using ArcReadAt = std::function<long long(uint64_t offset, void* buffer, size_t size)>;
+// Walks the headers of an archive of `file_size` bytes, skipping member data, then
+// reads the comment block after the end mark. The members read before any damage are
+// kept in the result.
+ArcDirectory arc_read_directory(const ArcReadAt& read_at, uint64_t file_size);
+// The same on an archive held in memory.
+ArcDirectory arc_read_directory(std::span<const uint8_t> archive);
+
+// Comment block appended after the end mark: the archive comment and one comment per
+// member that has one. Nothing is appended when there is no comment at all.
+void arc_write_comments(const std::string& archive_comment,
+                        const std::vector<ArcMember>& members, std::vector<uint8_t>& out);
+// Parses a comment block (the bytes after the end mark) into the archive comment and
+// the members' comments, matched by name. Anything malformed counts as no comments.
+void arc_read_comments(std::span<const uint8_t> block, ArcDirectory* directory);
+// Longest archive comment and member comment kept, in bytes.
+constexpr size_t arc_max_archive_comment = 4000;
+constexpr size_t arc_max_member_comment = 80;
+
+// Where expanded bytes go; result false when they cannot be written.
+using ArcWrite = std::function<bool(const uint8_t* bytes, size_t size)>;
+
+// Expands one member's data (garbled with `password` when it is not empty) through
+// its method, checking the original length and the CRC; the bytes go to `write` as
+// they are decoded. Result arc_ok or the first error.
+int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
+               const std::string& password, const ArcWrite& write);
+
+// A member made ready for the archive: the method chosen and its data.
+struct ArcPackedMember {
+  uint8_t type = arc_stored;
+  uint16_t crc = 0;
+  std::vector<uint8_t> data;
+};
+// Compresses with every method written (stored, packed, squeezed, crunched,
+// squashed), keeps the smallest, then garbles it when a password is given.
+ArcPackedMember arc_compress(std::span<const uint8_t> original, const std::string& password);
+// Compresses with one method (2, 3, 4, 8 or 9); no garbling. Used by arc_compress
+// and the tests.
+std::vector<uint8_t> arc_compress_method(uint8_t type, std::span<const uint8_t> original);
+
+// XORs the bytes with the password (letters in upper case) repeated, as ARC programs
+// garble member data; applying it twice gives the bytes back.
+void arc_garble(std::span<uint8_t> bytes, const std::string& password);
+
+// Display name of a method ("stored", "packed", "squeezed", "crunched", "squashed").
+const char* arc_method_name(uint8_t type);
+// Per cent saved by a member, 0 to 100 (negative growth shows as 0).
+int arc_saving(uint32_t size, uint32_t length);
+
+// Member names and patterns.
+// The 11-character blank-padded 8.3 form of a name or DOS pattern (a '*' fills the
+// rest of its part with '?'), upper-cased, as DOS compares names.
+void arc_fcb_form(const char* name, char out[12]);
+// True when the member name matches the DOS pattern (wildcards '?' and '*').
+bool arc_match(const char* name, const char* pattern);
+// True when the name can be written as a file of its own in a directory: not empty,
+// no drive, no directory separator, not "." or "..", nothing outside printable ASCII.
+bool arc_plain_name(const char* name);
+// The 8.3 member name for a file name: upper-cased, at most 8 + 3 characters.
+void arc_member_name(const char* file_name, char out[13]);
+
+// A list file: an optional first line "@" + directory, then one name per line
+// (CR LF or LF line ends; blank lines are skipped).
+struct ArcListFile {
+  std::string directory;
+  std::vector<std::string> names;
+};
+ArcListFile arc_parse_list(std::string_view text);

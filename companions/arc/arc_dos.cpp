@@ -1,0 +1,258 @@
+// The DOS side shared by pkarc and pkxarc (see arc_dos.h).
+#include "companions/arc/arc_dos.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Removes `count` bytes at `at` from a NUL-terminated text in place, padding the end
+// with NULs, so the text's storage holds nothing of what was removed.
+void cut_in_place(char* text, size_t at, size_t count) {
+  size_t length = std::strlen(text);
+  std::memmove(text + at, text + at + count, length - at - count + 1);
+  std::memset(text + length - count, 0, count);
+}
+
+// The name part of a path starts after its last separator or drive colon.
+size_t name_start(const std::string& path) {
+  size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+}  // namespace
+
+// Takes the switch from argv[1]: "-" and letters up to a "g", the rest the password.
+bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* why) {
+  if (argc < 2 || argv[1][0] != '-' || argv[1][1] == '\0') {
+    *why = "no command switch";
+    return false;
+  }
+  char* word = argv[1] + 1;
+  char* g = word;
+  while (*g && *g != 'g' && *g != 'G') ++g;
+  command->letters.assign(word, static_cast<size_t>(g - word));
+  for (char& c : command->letters) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (*g) {
+    command->password = g + 1;
+    // Out of the process list: argv's own storage, and the command line the DOS
+    // layer passed in CMDLINE.
+    if (char* line = std::getenv("CMDLINE")) {
+      if (char* at = std::strstr(line, argv[1])) cut_in_place(line, static_cast<size_t>(at - line) + (g - argv[1]) + 1, command->password.size());
+    }
+    std::memset(g + 1, 0, command->password.size());
+  }
+  if (argc < 3) {
+    *why = "no archive named";
+    return false;
+  }
+  command->archive = argv[2];
+  if (command->archive.find('.', name_start(command->archive)) == std::string::npos) command->archive += ".ARC";
+  for (int i = 3; i < argc; ++i)
+    if (argv[i][0] != '\0') command->words.emplace_back(argv[i]);
+  return true;
+}
+
+// Texts for the DOS errors the programs meet.
+const char* arc_dos_error_text(int code) {
+  switch (code) {
+    case 0: return "no error";
+    case DOS_FILE_NOT_FOUND: return "file not found";
+    case DOS_PATH_NOT_FOUND: return "path not found";
+    case DOS_TOO_MANY_FILES: return "too many open files";
+    case DOS_ACCESS_DENIED: return "access denied (read-only, a directory, or the disk is full)";
+    case DOS_INVALID_HANDLE: return "invalid handle";
+    case DOS_INSUFFICIENT_MEMORY: return "not enough memory";
+    case DOS_INVALID_DRIVE: return "no such drive";
+    case DOS_NOT_SAME_DEVICE: return "not the same drive";
+    case DOS_FILE_EXISTS: return "file exists";
+  }
+  return "DOS error";
+}
+
+// Reads in 32 KB steps until the end of the file.
+int arc_read_file(const char* path, ArcFileData* file) {
+  uint16_t handle;
+  int error = dos_open(path, DOS_OPEN_READ, &handle);
+  if (error) return error;
+  error = dos_get_stamp(handle, &file->time, &file->date);
+  file->bytes.clear();
+  uint8_t buffer[32768];
+  while (!error) {
+    uint16_t done = 0;
+    error = dos_read(handle, buffer, sizeof buffer, &done);
+    if (error || done == 0) break;
+    if (file->bytes.size() + done > 0xFFFFFFFFull) {  // an ARC header holds 32-bit sizes
+      error = DOS_INSUFFICIENT_MEMORY;
+      break;
+    }
+    file->bytes.insert(file->bytes.end(), buffer, buffer + done);
+  }
+  dos_close(handle);
+  return error;
+}
+
+// DOS writes at most 65535 bytes a call.
+int arc_write_all(uint16_t handle, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    uint16_t count = static_cast<uint16_t>(std::min<size_t>(size, 0x8000));
+    uint16_t done = 0;
+    int error = dos_write(handle, bytes, count, &done);
+    if (error) return error;
+    if (done < count) return DOS_ACCESS_DENIED;
+    bytes += count;
+    size -= count;
+  }
+  return 0;
+}
+
+// Finds the size by seeking to the end, then walks the directory.
+int arc_open_archive(const char* path, ArcOpenArchive* archive) {
+  int error = dos_open(path, DOS_OPEN_READ, &archive->handle);
+  if (error) return error;
+  archive->open = true;
+  uint32_t end = 0;
+  dos_seek(archive->handle, 0, DOS_SEEK_END, &end);
+  archive->size = end;
+  uint16_t handle = archive->handle;
+  ArcReadAt read_at = [handle](uint64_t offset, void* buffer, size_t size) -> long long {
+    if (dos_seek(handle, static_cast<int32_t>(offset), DOS_SEEK_START, nullptr)) return -1;
+    size_t got = 0;
+    while (got < size) {
+      uint16_t done = 0;
+      uint16_t count = static_cast<uint16_t>(std::min<size_t>(size - got, 0x8000));
+      if (dos_read(handle, static_cast<uint8_t*>(buffer) + got, count, &done)) return -1;
+      if (done == 0) break;
+      got += done;
+    }
+    return static_cast<long long>(got);
+  };
+  archive->directory = arc_read_directory(read_at, archive->size);
+  return 0;
+}
+
+// One member's data (or any stretch of the archive) into memory.
+bool arc_read_at(ArcOpenArchive& archive, uint64_t offset, std::vector<uint8_t>& bytes, size_t size) {
+  bytes.resize(size);
+  if (dos_seek(archive.handle, static_cast<int32_t>(offset), DOS_SEEK_START, nullptr)) return false;
+  size_t got = 0;
+  while (got < size) {
+    uint16_t done = 0;
+    uint16_t count = static_cast<uint16_t>(std::min<size_t>(size - got, 0x8000));
+    if (dos_read(archive.handle, bytes.data() + got, count, &done) || done == 0) return false;
+    got += done;
+  }
+  return true;
+}
+
+void arc_close_archive(ArcOpenArchive& archive) {
+  if (archive.open) dos_close(archive.handle);
+  archive.open = false;
+}
+
+std::string arc_directory_part(const std::string& path) { return path.substr(0, name_start(path)); }
+
+// A directory ending in a separator or drive colon takes the name directly.
+std::string arc_join(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  char last = directory.back();
+  if (last == '\\' || last == '/' || last == ':') return directory + name;
+  return directory + "\\" + name;
+}
+
+// List files are read through DOS like any file; their names join their directory.
+int arc_expand_words(const std::vector<std::string>& words, std::vector<std::string>* specs,
+                     std::string* failed) {
+  for (const std::string& word : words) {
+    if (word[0] != '@') {
+      specs->push_back(word);
+      continue;
+    }
+    ArcFileData file;
+    int error = arc_read_file(word.c_str() + 1, &file);
+    if (error) {
+      *failed = word.substr(1);
+      return error;
+    }
+    ArcListFile list = arc_parse_list(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    for (const std::string& name : list.names) specs->push_back(arc_join(list.directory, name));
+  }
+  return 0;
+}
+
+// Every file entry DOS finds for the pattern.
+std::vector<ArcFoundFile> arc_find_files(const std::string& spec) {
+  std::vector<ArcFoundFile> found;
+  std::string directory = arc_directory_part(spec);
+  DosFind find;
+  for (int error = dos_find_first(spec.c_str(), 0, &find); error == 0; error = dos_find_next(&find)) {
+    if (find.attribute & DOS_ATTR_DIRECTORY) continue;
+    ArcFoundFile file;
+    file.path = directory + find.name;
+    arc_member_name(find.name, file.member);
+    file.date = find.date;
+    file.time = find.time;
+    file.size = find.size;
+    found.push_back(file);
+  }
+  return found;
+}
+
+// The name part of `path` gets the extension ".$$$" (or ".$$1" to ".$$9").
+int arc_create_temporary(const std::string& path, std::string* temporary, uint16_t* handle) {
+  size_t start = name_start(path);
+  size_t dot = path.find('.', start);
+  std::string base = path.substr(0, dot == std::string::npos ? path.size() : dot);
+  int error = DOS_FILE_EXISTS;
+  for (char last : std::string("$123456789")) {
+    *temporary = base + ".$$" + last;
+    error = dos_create_new(temporary->c_str(), 0, handle);
+    if (error != DOS_FILE_EXISTS && error != DOS_ACCESS_DENIED) return error;
+  }
+  return error;
+}
+
+// DOS cannot rename onto an existing name, so the old file steps aside first.
+int arc_replace_file(const std::string& temporary, const std::string& target, bool target_exists) {
+  if (!target_exists) return dos_rename(temporary.c_str(), target.c_str());
+  std::string aside;
+  uint16_t handle;
+  std::string base = target.substr(0, target.find('.', name_start(target)));
+  int error = DOS_FILE_EXISTS;
+  for (char last : std::string("K123456789")) {  // NAME.BAK, then NAME.BA1 ...
+    aside = base + ".BA" + last;
+    error = dos_create_new(aside.c_str(), 0, &handle);
+    if (error == 0) break;
+  }
+  if (error) return error;
+  dos_close(handle);
+  dos_delete(aside.c_str());
+  error = dos_rename(target.c_str(), aside.c_str());
+  if (error) return error;
+  error = dos_rename(temporary.c_str(), target.c_str());
+  if (error) {
+    dos_rename(aside.c_str(), target.c_str());
+    return error;
+  }
+  dos_delete(aside.c_str());
+  return 0;
+}
+
+// "22 Dec 88", as listings show dates.
+std::string arc_date_text(uint16_t date) {
+  static const char* months[] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  int day = date & 31, month = (date >> 5) & 15, year = (1980 + (date >> 9)) % 100;
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d %s %02d", day, months[month <= 12 ? month : 0], year);
+  return text;
+}
+
+// "13:05".
+std::string arc_time_text(uint16_t time) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", (time >> 11) & 31, (time >> 5) & 63);
+  return text;
+}

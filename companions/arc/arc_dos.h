@@ -1,0 +1,86 @@
+// What pkarc and pkxarc share on top of the engine: the command line (switch letters,
+// password, scrubbing it from the process list), files through the emulated DOS,
+// archives opened for reading, file specifications and list files, and messages.
+#pragma once
+
+#include "companions/arc/arc.h"
+#include "platform/dos.h"
+
+#include <string>
+#include <vector>
+
+// The command line: "-" + letters, optionally "g" + password, then the archive and
+// the further words.
+struct ArcCommand {
+  std::string letters;             // the switch letters before any "g"
+  std::string password;            // empty when none was given
+  std::string archive;             // the archive's DOS path (".ARC" added when no extension)
+  std::vector<std::string> words;  // everything after the archive
+};
+// Parses argv; result false (with a message in `why`) when it has no switch or archive.
+// Scrubs the password from argv and from CMDLINE in place, so that the process list
+// never shows it once the program runs.
+bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* why);
+
+// The text of a DOS error code ("file not found", "access denied", ...).
+const char* arc_dos_error_text(int code);
+
+// A whole file read through DOS: its bytes and stamp. Result 0 or the DOS error.
+struct ArcFileData {
+  std::vector<uint8_t> bytes;
+  uint16_t date = 0;
+  uint16_t time = 0;
+};
+int arc_read_file(const char* path, ArcFileData* file);
+// Writes all the bytes to an open handle; result 0, or DOS_ACCESS_DENIED when the disk
+// took fewer (full).
+int arc_write_all(uint16_t handle, const uint8_t* bytes, size_t size);
+
+// An archive opened for reading: its handle, size and directory.
+struct ArcOpenArchive {
+  uint16_t handle = 0;
+  bool open = false;
+  uint64_t size = 0;
+  ArcDirectory directory;
+};
+// Opens the archive and reads its directory. Result 0 or the DOS error of the open.
+int arc_open_archive(const char* path, ArcOpenArchive* archive);
+// Reads `size` bytes at `offset`; result false when they cannot all be read.
+bool arc_read_at(ArcOpenArchive& archive, uint64_t offset, std::vector<uint8_t>& bytes, size_t size);
+void arc_close_archive(ArcOpenArchive& archive);
+
+// The directory part of a DOS path, with its drive and final separator ("C:\SRC\" of
+// "C:\SRC\*.C", "D:" of "D:*.C", "" of "*.C").
+std::string arc_directory_part(const std::string& path);
+// Joins a directory (as a list file's "@" line gives it, with or without a final
+// separator) and a name.
+std::string arc_join(const std::string& directory, const std::string& name);
+
+// The names a command works on: each word is a specification, or "@" + a list file
+// whose names (with its "@" directory) count as specifications. Result 0, or the DOS
+// error of a list file that cannot be read (its name in `failed`).
+int arc_expand_words(const std::vector<std::string>& words, std::vector<std::string>* specs,
+                     std::string* failed);
+
+// A file found by a specification: its DOS path, member name and what DOS tells.
+struct ArcFoundFile {
+  std::string path;
+  char member[13] = {};
+  uint16_t date = 0;
+  uint16_t time = 0;
+  uint32_t size = 0;
+};
+// The files (not directories) a specification matches, in DOS's order.
+std::vector<ArcFoundFile> arc_find_files(const std::string& spec);
+
+// A file next to `path` for a rewrite ("NAME.$$$", then "NAME.$$1" .. "NAME.$$9"),
+// created empty and open. Result 0 or the DOS error of the last try.
+int arc_create_temporary(const std::string& path, std::string* temporary, uint16_t* handle);
+// Puts `temporary` in place of `target`: the old target is renamed aside, the new one
+// renamed in, the old one deleted; when any step fails the old target is put back.
+// Result 0 or the DOS error.
+int arc_replace_file(const std::string& temporary, const std::string& target, bool target_exists);
+
+// DOS date and time as "DD Mon YY" and "HH:MM" texts for listings.
+std::string arc_date_text(uint16_t date);
+std::string arc_time_text(uint16_t time);

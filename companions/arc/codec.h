@@ -1,0 +1,45 @@
+// Inside the engine only: the output stage every decoder writes through, and the
+// entry points of the method files.
+#pragma once
+
+#include "companions/arc/arc.h"
+
+// Not an error: the output has reached the header's length and decoding stops.
+constexpr int expand_full = -1;
+
+// Where a decoder's bytes go: through the repeat unpacker when the method packs,
+// then counted against the header's length, summed into the CRC and handed on in
+// blocks. The first error stops everything; decoders look at `error` and return.
+struct Expander {
+  const ArcWrite* write = nullptr;
+  uint64_t limit = 0;      // the header's original length
+  uint64_t count = 0;      // bytes handed on so far
+  uint16_t crc = 0;
+  bool unpack = false;     // the data was packed before the method's coding
+  bool repeat = false;     // an 0x90 was seen and waits for its count
+  uint8_t last = 0;        // the byte a repeat count repeats
+  int error = arc_ok;
+  size_t used = 0;
+  uint8_t buffer[1 << 15];
+};
+
+// One decoded byte into the output stage.
+void expand_byte(Expander& out, uint8_t byte);
+// Hands on what is buffered; called once at the end.
+void expand_flush(Expander& out);
+
+// The decoders, one per method file. Each reads `data` and writes through `out`.
+void unstore(std::span<const uint8_t> data, Expander& out);
+void unsqueeze(std::span<const uint8_t> data, Expander& out);
+void uncrunch_fixed(std::span<const uint8_t> data, uint8_t type, Expander& out);
+void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byte, Expander& out);
+
+// The encoders. `limit` lets an encoder give up once its output can no longer win:
+// the result is then longer than `limit` and is thrown away.
+std::vector<uint8_t> pack(std::span<const uint8_t> data);
+std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, size_t limit);
+std::vector<uint8_t> crunch_dynamic(std::span<const uint8_t> data, int max_bits,
+                                    bool bits_byte, size_t limit, size_t check_gap);
+// The check gaps the compressor tries: eager clearing suits data that keeps changing,
+// a calmer check data whose strings stay useful.
+constexpr size_t crunch_gaps[] = {0, 4096};

@@ -1,0 +1,94 @@
+// Member names: the DOS 8.3 comparison form, wildcard matching, the check that a
+// name stays inside its destination, and list files.
+#include "companions/arc/arc.h"
+
+#include <cstring>
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Fills `width` characters of `out` from `part` (up to `end`), blank-padded; a '*'
+// turns the rest of the part into '?'.
+void fcb_part(const char* part, const char* end, char* out, int width) {
+  int i = 0;
+  for (const char* p = part; p < end && i < width; ++p) {
+    if (*p == '*') {
+      while (i < width) out[i++] = '?';
+      return;
+    }
+    out[i++] = upper(*p);
+  }
+  while (i < width) out[i++] = ' ';
+}
+
+}  // namespace
+
+// "README.DOC" -> "README  DOC", "*.C" -> "????????C  ", as DOS's name parse gives.
+void arc_fcb_form(const char* name, char out[12]) {
+  const char* dot = std::strchr(name, '.');
+  const char* end = name + std::strlen(name);
+  fcb_part(name, dot ? dot : end, out, 8);
+  if (dot) fcb_part(dot + 1, end, out + 8, 3);
+  else fcb_part(end, end, out + 8, 3);
+  out[11] = '\0';
+}
+
+// A '?' in the pattern's form matches any character, blanks included.
+bool arc_match(const char* name, const char* pattern) {
+  char n[12], p[12];
+  arc_fcb_form(name, n);
+  arc_fcb_form(pattern, p);
+  for (int i = 0; i < 11; ++i)
+    if (p[i] != '?' && p[i] != n[i]) return false;
+  return true;
+}
+
+// Refuses anything that could point outside the destination or is no DOS file name.
+bool arc_plain_name(const char* name) {
+  if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  if (std::strstr(name, "..") != nullptr) return false;
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= ' ' || c >= 0x7F || c == ':' || c == '\\' || c == '/' || c == '*' || c == '?' ||
+        c == '<' || c == '>' || c == '|' || c == '"')
+      return false;
+  }
+  return true;
+}
+
+// Keeps the last path component, at most 8 name and 3 extension characters.
+void arc_member_name(const char* file_name, char out[13]) {
+  const char* base = file_name;
+  for (const char* p = file_name; *p; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  const char* dot = std::strrchr(base, '.');
+  int n = 0;
+  for (const char* p = base; *p && p != dot && n < 8; ++p) out[n++] = upper(*p);
+  if (dot) {
+    out[n++] = '.';
+    int e = 0;
+    for (const char* p = dot + 1; *p && e < 3; ++p, ++e) out[n++] = upper(*p);
+  }
+  out[n] = '\0';
+}
+
+// Splits the text at line ends; the first line may name the directory with "@".
+ArcListFile arc_parse_list(std::string_view text) {
+  ArcListFile list;
+  bool first = true;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t' ||
+                             line.back() == 0x1A))
+      line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty()) continue;
+    if (first && line.front() == '@') list.directory = std::string(line.substr(1));
+    else list.names.emplace_back(line);
+    first = false;
+  }
+  return list;
+}

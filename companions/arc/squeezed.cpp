@@ -1,0 +1,187 @@
+// Method 4, squeezed: the packed data (method 3) coded with a Huffman tree.
+//
+// The data starts with the tree: a 16-bit node count, then per node two 16-bit
+// children, for bit 0 and bit 1. A child of 0 or more is another node; a negative
+// child -(v + 1) is the leaf of value v, 0 to 255 for bytes and 256 for the end.
+// Codes follow, walked from node 0, bits taken from the low end of each byte first.
+// No nodes at all means nothing was coded.
+#include "companions/arc/codec.h"
+
+#include <algorithm>
+#include <queue>
+
+namespace {
+
+constexpr int end_value = 256;   // the leaf that ends the data
+constexpr int max_nodes = 256;   // 257 leaves need 256 nodes
+constexpr int max_code_bits = 16;
+
+struct Tree {
+  int count = 0;
+  int16_t child[max_nodes][2];
+};
+
+// Reads and checks the node table: every node reference inside the table, every leaf
+// a byte or the end. Returns the bytes it took, or 0 when the table is bad.
+size_t read_tree(std::span<const uint8_t> data, Tree& tree, Expander& out) {
+  if (data.size() < 2) return out.error = arc_bad_data, 0;
+  tree.count = data[0] | (data[1] << 8);
+  if (tree.count > max_nodes) return out.error = arc_bad_tree, 0;
+  size_t bytes = 2 + 4 * static_cast<size_t>(tree.count);
+  if (data.size() < bytes) return out.error = arc_bad_data, 0;
+  for (int node = 0; node < tree.count; ++node) {
+    for (int bit = 0; bit < 2; ++bit) {
+      size_t at = 2 + 4 * static_cast<size_t>(node) + 2 * bit;
+      int16_t v = static_cast<int16_t>(data[at] | (data[at + 1] << 8));
+      if (v >= tree.count || v < -(end_value + 1)) return out.error = arc_bad_tree, 0;
+      tree.child[node][bit] = v;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// Walks the tree bit by bit; every step takes one bit, so even a tree that loops
+// ends with the data.
+void unsqueeze(std::span<const uint8_t> data, Expander& out) {
+  static thread_local Tree tree;
+  size_t at = read_tree(data, tree, out);
+  if (at == 0 || tree.count == 0) return;
+  int node = 0;
+  for (; at < data.size(); ++at) {
+    unsigned byte = data[at];
+    for (int bit = 0; bit < 8; ++bit, byte >>= 1) {
+      int v = tree.child[node][byte & 1];
+      if (v >= 0) {
+        node = v;
+        continue;
+      }
+      int value = -(v + 1);
+      if (value == end_value) return;
+      expand_byte(out, static_cast<uint8_t>(value));
+      if (out.error) return;
+      node = 0;
+    }
+  }
+}
+
+namespace {
+
+// Huffman code lengths for the counts (0 for an unused value).
+void code_lengths(const std::vector<uint64_t>& counts, std::vector<int>& lengths) {
+  int n = static_cast<int>(counts.size());
+  std::vector<int> parent(2 * n, -1);
+  using Item = std::pair<uint64_t, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<>> heap;
+  for (int v = 0; v < n; ++v)
+    if (counts[v]) heap.push({counts[v], v});
+  int next = n;
+  while (heap.size() > 1) {
+    Item a = heap.top();
+    heap.pop();
+    Item b = heap.top();
+    heap.pop();
+    parent[a.second] = parent[b.second] = next;
+    heap.push({a.first + b.first, next++});
+  }
+  lengths.assign(n, 0);
+  for (int v = 0; v < n; ++v) {
+    if (!counts[v]) continue;
+    int depth = 0;
+    for (int p = parent[v]; p != -1; p = parent[p]) ++depth;
+    lengths[v] = depth;
+  }
+}
+
+struct BitWriter {
+  std::vector<uint8_t>& out;
+  uint32_t bits = 0;
+  int count = 0;
+  // Adds `length` bits, the lowest first.
+  void put(uint32_t value, int length) {
+    bits |= value << count;
+    count += length;
+    while (count >= 8) {
+      out.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  }
+  void finish() {
+    if (count > 0) out.push_back(static_cast<uint8_t>(bits));
+    bits = 0;
+    count = 0;
+  }
+};
+
+}  // namespace
+
+// Builds a code of at most 16 bits a value (halving the counts until it fits, as ARC
+// does), lays it out as a tree with canonical codes, then codes the data and the end.
+std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, size_t limit) {
+  std::vector<uint64_t> counts(end_value + 1, 0);
+  for (uint8_t byte : packed) ++counts[byte];
+  counts[end_value] = 1;
+  if (packed.empty()) counts[0] = 1;  // a tree needs two leaves
+
+  std::vector<int> lengths;
+  for (;;) {
+    code_lengths(counts, lengths);
+    if (*std::max_element(lengths.begin(), lengths.end()) <= max_code_bits) break;
+    for (uint64_t& c : counts)
+      if (c) c = std::max<uint64_t>(1, c / 2);
+  }
+
+  // Canonical codes, shortest first; then each code is laid into the node table.
+  std::vector<int> order;
+  for (int v = 0; v <= end_value; ++v)
+    if (lengths[v]) order.push_back(v);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lengths[a] < lengths[b]; });
+  std::vector<uint32_t> code(end_value + 1, 0);      // bits in the order they are written
+  std::vector<int16_t> nodes{0, 0};                  // child pairs, node 0 the root
+  uint32_t canonical = 0;
+  int previous = lengths[order[0]];
+  for (size_t i = 0; i < order.size(); ++i) {
+    int v = order[i];
+    canonical <<= lengths[v] - previous;
+    previous = lengths[v];
+    uint32_t reversed = 0;
+    int node = 0;
+    for (int bit = lengths[v] - 1; bit >= 0; --bit) {
+      int b = (canonical >> bit) & 1;
+      reversed |= static_cast<uint32_t>(b) << (lengths[v] - 1 - bit);
+      size_t slot = 2 * static_cast<size_t>(node) + static_cast<size_t>(b);
+      if (bit == 0) {
+        nodes[slot] = static_cast<int16_t>(-(v + 1));
+      } else {
+        if (nodes[slot] == 0) {  // 0 is never a child: the root is nobody's child
+          nodes[slot] = static_cast<int16_t>(nodes.size() / 2);
+          nodes.push_back(0);
+          nodes.push_back(0);
+        }
+        node = nodes[slot];
+      }
+    }
+    code[v] = reversed;
+    ++canonical;
+  }
+
+  std::vector<uint8_t> out;
+  out.reserve(std::min(limit, packed.size()) + 1040);
+  uint16_t count = static_cast<uint16_t>(nodes.size() / 2);
+  out.push_back(static_cast<uint8_t>(count));
+  out.push_back(static_cast<uint8_t>(count >> 8));
+  for (int16_t v : nodes) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+  }
+  BitWriter writer{out};
+  for (uint8_t byte : packed) {
+    writer.put(code[byte], lengths[byte]);
+    if (out.size() > limit) return out;
+  }
+  writer.put(code[end_value], lengths[end_value]);
+  writer.finish();
+  return out;
+}

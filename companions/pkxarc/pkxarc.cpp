@@ -1,0 +1,272 @@
+// pkxarc, the extractor: extracts, tests, prints and shows members of an ARC archive.
+// Works on DOS paths through the emulated DOS, so it takes the command lines the shell
+// composes and runs from a Linux shell.
+//
+//   pkxarc -e|-r[g<password>] <archive>[.ARC] [<destination>\ | <drive>:] [<names> | @<list file>]
+//   pkxarc -t|-p|-c[g<password>] <archive>[.ARC] [<names> | @<list file>]
+//
+// A member is written into the destination under its own name only: a name holding a
+// drive, a directory or ".." is refused. Each file is written under a temporary name
+// first and takes its own name only once its CRC has been checked.
+#include "companions/arc/arc_dos.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int status_ok = 0;
+constexpr int status_failed = 1;
+constexpr int status_usage = 2;
+
+const char usage_text[] =
+    "Usage: pkxarc -<command>[g<password>] <archive>[.ARC] [<destination>] [<names> | @<list file>]\n"
+    "Commands: e  extract (existing files are kept)   r  extract, replacing existing files\n"
+    "          t  test every member's CRC             p  print members\n"
+    "          c  copy members to standard output\n"
+    "The destination is a directory ending in \"\\\" or a drive (\"D:\"); without one, files go\n"
+    "to the current directory. Names may hold the wildcards * and ?; the default is *.*.\n";
+
+// One run of the program.
+struct Run {
+  ArcCommand command;
+  ArcOpenArchive archive;
+  std::string destination;
+  std::vector<std::string> patterns;
+  FILE* messages = stdout;  // -c writes data on standard output, so messages go to stderr
+  int status = status_ok;
+};
+
+void fail(Run& run, const char* format, const std::string& a, const std::string& b = "") {
+  std::fprintf(run.messages, "pkxarc: ");
+  std::fprintf(run.messages, format, a.c_str(), b.c_str());
+  std::fprintf(run.messages, "\n");
+  run.status = status_failed;
+}
+
+// The engine's message, with a hint when a wrong password is the likely cause.
+std::string damage_text(const Run& run, int result) {
+  std::string text = arc_error_text(result);
+  if (!run.command.password.empty() && (result == arc_bad_crc || result == arc_bad_data ||
+                                        result == arc_bad_code || result == arc_bad_tree))
+    text += " (is the password right?)";
+  return text;
+}
+
+// Expands a member into `write`; result arc_ok or the engine's error.
+int expand_member(Run& run, const ArcMember& m, const ArcWrite& write) {
+  std::vector<uint8_t> data;
+  if (!arc_read_at(run.archive, m.offset, data, m.header.size)) return arc_read_failed;
+  return arc_expand(m.header, data, run.command.password, write);
+}
+
+// Writes expanded bytes to a DOS handle, keeping the first error.
+struct FileSink {
+  uint16_t handle = 0;
+  int error = 0;
+  bool write(const uint8_t* bytes, size_t size) {
+    error = arc_write_all(handle, bytes, size);
+    return error == 0;
+  }
+};
+
+// e and r: each member into a temporary file beside its destination, stamped, and
+// renamed into place once its CRC is right.
+void extract(Run& run, const ArcMember& m, bool replace) {
+  const char* name = m.header.name;
+  if (!arc_plain_name(name)) {
+    fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
+    return;
+  }
+  std::string target = arc_join(run.destination, name);
+  uint8_t attribute = 0;
+  bool exists = dos_get_attributes(target.c_str(), &attribute) == 0;
+  if (exists && (attribute & DOS_ATTR_DIRECTORY)) {
+    fail(run, "cannot extract %s: a directory of that name exists", target);
+    return;
+  }
+  if (exists && !replace) {
+    std::fprintf(run.messages, "  %-10s %-12s  a file of that name exists (-r replaces it)\n", "Skipping", name);
+    run.status = status_failed;
+    return;
+  }
+  std::string temporary;
+  FileSink sink;
+  if (int error = arc_create_temporary(target, &temporary, &sink.handle)) {
+    fail(run, "cannot create %s: %s", target, arc_dos_error_text(error));
+    return;
+  }
+  int result = expand_member(run, m, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
+  if (result == arc_ok) dos_set_stamp(sink.handle, m.header.time, m.header.date);
+  int close_error = dos_close(sink.handle);
+  if (result == arc_ok && close_error) {
+    result = arc_write_failed;
+    sink.error = close_error;
+  }
+  if (result == arc_ok) {
+    if (int error = arc_replace_file(temporary, target, exists)) {
+      dos_delete(temporary.c_str());
+      fail(run, "cannot put %s in place: %s", target, arc_dos_error_text(error));
+      return;
+    }
+    std::fprintf(run.messages, "  %-10s %-12s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting", name,
+                 arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
+    return;
+  }
+  dos_delete(temporary.c_str());
+  if (result == arc_write_failed)
+    fail(run, "cannot write %s: %s", target, arc_dos_error_text(sink.error ? sink.error : DOS_ACCESS_DENIED));
+  else
+    fail(run, "%s: %s; nothing written", name, damage_text(run, result));
+}
+
+// t: expands each member without writing it and checks its length and CRC.
+void test(Run& run, const ArcMember& m, int* errors) {
+  int result = expand_member(run, m, [](const uint8_t*, size_t) { return true; });
+  if (result == arc_ok) {
+    std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", m.header.name, arc_method_name(m.header.type));
+    return;
+  }
+  std::fprintf(run.messages, "  %-10s %-12s  %-8s  FAILED: %s\n", "Testing", m.header.name,
+               arc_method_name(m.header.type), damage_text(run, result).c_str());
+  ++*errors;
+  run.status = status_failed;
+}
+
+// c: the member's bytes to standard output, for the viewer pipe.
+void copy_out(Run& run, const ArcMember& m) {
+  int result = expand_member(run, m, [](const uint8_t* b, size_t n) { return std::fwrite(b, 1, n, stdout) == n; });
+  if (result != arc_ok) fail(run, "%s: %s", m.header.name, damage_text(run, result));
+}
+
+// p: the member into a temporary file handed to the host's print command (lpr, else
+// lp), found along the PATH.
+void print(Run& run, const ArcMember& m) {
+  char program[dos_path_size];
+  if (dos_find_program("LPR", program, sizeof program) && dos_find_program("LP", program, sizeof program)) {
+    fail(run, "cannot print %s: no print command (lpr or lp) on the PATH", m.header.name);
+    return;
+  }
+  const char* temp_dir = dos_getenv("TEMP");
+  if (!temp_dir) temp_dir = dos_getenv("TMP");
+  std::string spool = arc_join(temp_dir ? temp_dir : "", m.header.name);
+  std::string temporary;
+  FileSink sink;
+  if (int error = arc_create_temporary(spool, &temporary, &sink.handle)) {
+    fail(run, "cannot print %s: no room for a copy to print (%s)", m.header.name, arc_dos_error_text(error));
+    return;
+  }
+  int result = expand_member(run, m, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
+  dos_close(sink.handle);
+  char host[512];
+  if (result == arc_ok && dos_host_path(temporary.c_str(), host, sizeof host)) result = arc_write_failed;
+  if (result != arc_ok) {
+    dos_delete(temporary.c_str());
+    fail(run, "cannot print %s: %s", m.header.name, damage_text(run, result));
+    return;
+  }
+  int status = dos_exec(program, host);
+  dos_delete(temporary.c_str());
+  if (status != 0) {
+    fail(run, "cannot print %s: the print command %s failed", m.header.name, program);
+    return;
+  }
+  std::fprintf(run.messages, "  %-10s %-12s  sent to %s\n", "Printing", m.header.name, program);
+}
+
+// True when a destination ("D:", "D:\\", "D:\\DIR\\", "DIR\\") names a directory there is.
+bool directory_exists(const std::string& destination) {
+  std::string path = destination;
+  if (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  if (path.size() == 2 && path[1] == ':') {
+    char drive = static_cast<char>(path[0] & ~0x20);
+    return drive >= 'A' && drive <= 'Z' && dos_drive_exists(static_cast<uint8_t>(drive - 'A'));
+  }
+  uint8_t attribute = 0;
+  return dos_get_attributes(path.c_str(), &attribute) == 0 && (attribute & DOS_ATTR_DIRECTORY);
+}
+
+// The destination is the first word when it ends in a backslash, a slash or a colon;
+// the rest are member names or list files.
+bool take_words(Run& run, bool extracting) {
+  std::vector<std::string> words = run.command.words;
+  if (extracting && !words.empty()) {
+    char last = words[0].back();
+    if (last == '\\' || last == '/' || last == ':') {
+      run.destination = words[0];
+      words.erase(words.begin());
+    }
+  }
+  std::string failed;
+  if (int error = arc_expand_words(words, &run.patterns, &failed)) {
+    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
+    return false;
+  }
+  if (extracting && !run.destination.empty() && !directory_exists(run.destination)) {
+    fail(run, "the destination %s does not exist", run.destination);
+    return false;
+  }
+  if (run.patterns.empty()) run.patterns.push_back("*.*");
+  for (std::string& p : run.patterns) p = p.substr(arc_directory_part(p).size());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Run run;
+  std::string why;
+  bool parsed = arc_parse_command(argc, argv, &run.command, &why);
+  dos_start_plain();
+  if (!parsed) {
+    std::printf("pkxarc: %s\n%s", why.c_str(), usage_text);
+    return status_usage;
+  }
+  const std::string& letters = run.command.letters;
+  if (letters != "e" && letters != "r" && letters != "t" && letters != "p" && letters != "c") {
+    std::printf("pkxarc: unknown command -%s\n%s", letters.c_str(), usage_text);
+    return status_usage;
+  }
+  char command = letters[0];
+  if (command == 'c') run.messages = stderr;
+  if (!take_words(run, command == 'e' || command == 'r')) return run.status;
+
+  if (int error = arc_open_archive(run.command.archive.c_str(), &run.archive)) {
+    fail(run, "cannot open %s: %s", run.command.archive, arc_dos_error_text(error));
+    return run.status;
+  }
+  const ArcDirectory& dir = run.archive.directory;
+  if (dir.error != arc_ok && dir.error != arc_no_end) {
+    fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
+    if (dir.members.empty()) return run.status;
+    std::fprintf(run.messages, "The %zu members before the damage are still read.\n", dir.members.size());
+  }
+  if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", run.command.archive.c_str());
+  else if (command == 'e' || command == 'r') std::fprintf(run.messages, "Archive %s\n", run.command.archive.c_str());
+
+  std::vector<bool> used(run.patterns.size(), false);
+  int errors = 0;
+  for (const ArcMember& m : dir.members) {
+    bool wanted = false;
+    for (size_t i = 0; i < run.patterns.size(); ++i)
+      if (arc_match(m.header.name, run.patterns[i].c_str())) wanted = used[i] = true;
+    if (!wanted) continue;
+    switch (command) {
+      case 'e': extract(run, m, false); break;
+      case 'r': extract(run, m, true); break;
+      case 't': test(run, m, &errors); break;
+      case 'p': print(run, m); break;
+      case 'c': copy_out(run, m); break;
+    }
+  }
+  for (size_t i = 0; i < run.patterns.size(); ++i)
+    if (!used[i]) fail(run, "no member matches %s", run.patterns[i]);
+  if (dir.error == arc_no_end) fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
+  if (command == 't') {
+    if (errors == 0 && run.status == status_ok) std::fprintf(run.messages, "No errors detected.\n");
+    else if (errors) std::fprintf(run.messages, "%d member%s failed the test.\n", errors, errors == 1 ? "" : "s");
+  }
+  arc_close_archive(run.archive);
+  std::fflush(stdout);
+  return run.status;
+}

@@ -1,0 +1,207 @@
+// The ARC engine on its own: every method written round-trips, the directory walk
+// and comment block, names, list files and garbling.
+#include "companions/arc/arc.h"
+#include "tests/companions/arc_samples.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// Expands a member made by arc_compress_method / arc_compress and returns the bytes.
+int expand(uint8_t type, const std::vector<uint8_t>& data, const std::vector<uint8_t>& original,
+           std::vector<uint8_t>* out, const std::string& password = "") {
+  ArcHeader h;
+  h.type = type;
+  h.size = static_cast<uint32_t>(data.size());
+  h.length = static_cast<uint32_t>(original.size());
+  h.crc = arc_crc(0, original);
+  out->clear();
+  return arc_expand(h, data, password, [out](const uint8_t* b, size_t n) {
+    out->insert(out->end(), b, b + n);
+    return true;
+  });
+}
+
+TEST(ArcEngine, CrcOfKnownText) {
+  const char* text = "123456789";
+  EXPECT_EQ(arc_crc(0, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text), 9)), 0xBB3D);
+}
+
+// Every written method on every kind of sample: the bytes come back exactly.
+TEST(ArcEngine, EveryMethodRoundTrips) {
+  for (const ArcSample& sample : arc_samples()) {
+    for (uint8_t type : {arc_stored, arc_packed, arc_squeezed, arc_crunched, arc_squashed}) {
+      std::vector<uint8_t> data = arc_compress_method(type, sample.bytes);
+      std::vector<uint8_t> back;
+      ASSERT_EQ(expand(type, data, sample.bytes, &back), arc_ok) << sample.name << " method " << int(type);
+      ASSERT_EQ(back, sample.bytes) << sample.name << " method " << int(type);
+    }
+  }
+}
+
+// The packer never lets a count follow a literal 0x90, and repeats restart after 255.
+// Sizes around the LZW width changes and table fills, for both LZW methods.
+TEST(ArcEngine, LzwAroundWidthChanges) {
+  for (const ArcSample& sample : arc_width_samples()) {
+    for (uint8_t type : {arc_crunched, arc_squashed}) {
+      std::vector<uint8_t> data = arc_compress_method(type, sample.bytes);
+      std::vector<uint8_t> back;
+      ASSERT_EQ(expand(type, data, sample.bytes, &back), arc_ok) << sample.name << " method " << int(type);
+      ASSERT_EQ(back, sample.bytes) << sample.name << " method " << int(type);
+    }
+  }
+}
+
+TEST(ArcEngine, PackingOfRunsAndFlagBytes) {
+  struct Case { std::vector<uint8_t> in, out; };
+  std::vector<uint8_t> long_run(600, 'a');
+  Case cases[] = {
+      {{'a', 'a', 'a'}, {'a', 'a', 'a'}},
+      {{'a', 'a', 'a', 'a'}, {'a', 0x90, 4}},
+      {{0x90, 0x90, 0x90, 0x90, 0x90}, {0x90, 0, 0x90, 0, 0x90, 0, 0x90, 0, 0x90, 0}},
+      {long_run, {'a', 0x90, 255, 'a', 0x90, 255, 'a', 0x90, 90}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(arc_compress_method(arc_packed, c.in), c.out);
+}
+
+// A count after a literal 0x90 repeats the byte before the 0x90, as ARC reads it.
+TEST(ArcEngine, UnpackingAfterLiteralFlag) {
+  std::vector<uint8_t> data = {'A', 0x90, 0x00, 0x90, 0x05, 'B'};
+  std::vector<uint8_t> want = {'A', 0x90, 'A', 'A', 'A', 'A', 'B'};
+  std::vector<uint8_t> back;
+  EXPECT_EQ(expand(arc_packed, data, want, &back), arc_ok);
+  EXPECT_EQ(back, want);
+}
+
+// The compressor keeps the smallest method; a password garbles what it keeps.
+TEST(ArcEngine, CompressChoosesSmallestAndGarbles) {
+  for (const ArcSample& sample : arc_samples()) {
+    ArcPackedMember best = arc_compress(sample.bytes, "");
+    for (uint8_t type : {arc_stored, arc_packed, arc_squeezed, arc_crunched, arc_squashed})
+      EXPECT_LE(best.data.size(), arc_compress_method(type, sample.bytes).size()) << sample.name;
+    ArcPackedMember garbled = arc_compress(sample.bytes, "Secret");
+    std::vector<uint8_t> back;
+    EXPECT_EQ(expand(garbled.type, garbled.data, sample.bytes, &back, "SECRET"), arc_ok) << sample.name;
+    EXPECT_EQ(back, sample.bytes);
+    if (!sample.bytes.empty() && best.data.size() > 8) {
+      EXPECT_NE(garbled.data, best.data);
+      EXPECT_NE(expand(garbled.type, garbled.data, sample.bytes, &back, "wrong"), arc_ok) << sample.name;
+    }
+  }
+}
+
+// Builds an archive in memory from (name, text, comment) members.
+std::vector<uint8_t> archive_of(const std::vector<std::tuple<const char*, std::string, std::string>>& members,
+                                const std::string& comment) {
+  std::vector<uint8_t> out;
+  std::vector<ArcMember> list;
+  for (auto& [name, text, member_comment] : members) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    ArcPackedMember p = arc_compress(bytes, "");
+    ArcMember m;
+    m.header.type = p.type;
+    arc_set_name(m.header, name);
+    m.header.size = static_cast<uint32_t>(p.data.size());
+    m.header.length = static_cast<uint32_t>(bytes.size());
+    m.header.crc = p.crc;
+    m.comment = member_comment;
+    arc_write_header(m.header, out);
+    out.insert(out.end(), p.data.begin(), p.data.end());
+    list.push_back(m);
+  }
+  arc_write_header(ArcHeader{}, out);
+  arc_write_comments(comment, list, out);
+  return out;
+}
+
+TEST(ArcEngine, DirectoryWithComments) {
+  std::vector<uint8_t> a = archive_of({{"A.TXT", "hello hello hello", "first"}, {"B.TXT", "x", ""}}, "line 1\nline 2");
+  ArcDirectory dir = arc_read_directory(a);
+  ASSERT_EQ(dir.error, arc_ok);
+  ASSERT_EQ(dir.members.size(), 2u);
+  EXPECT_STREQ(dir.members[0].header.name, "A.TXT");
+  EXPECT_EQ(dir.members[0].comment, "first");
+  EXPECT_EQ(dir.members[1].comment, "");
+  EXPECT_EQ(dir.comment, "line 1\nline 2");
+  // Without comments the archive ends exactly at its end mark.
+  std::vector<uint8_t> plain = archive_of({{"A.TXT", "abc", ""}}, "");
+  EXPECT_EQ(plain[plain.size() - 2], 0x1A);
+  EXPECT_EQ(plain.back(), 0x00);
+}
+
+// Damaged archives: each stops with its own error, members before the damage kept.
+TEST(ArcEngine, DirectoryDamage) {
+  std::vector<uint8_t> good = archive_of({{"A.TXT", "some text some text", ""}, {"B.TXT", "more", ""}}, "");
+  ArcDirectory first = arc_read_directory(good);
+  size_t second = static_cast<size_t>(first.members[1].offset) - 29;
+  struct Case { std::vector<uint8_t> bytes; int error; size_t members; };
+  std::vector<uint8_t> bad_mark = good, bad_type = good, huge = good, cut(good.begin(), good.end() - 2),
+                       short_header(good.begin(), good.begin() + static_cast<long>(second) + 10);
+  bad_mark[second] = 0x1B;
+  bad_type[second + 1] = 10;
+  huge[second + 15] = 0xFF;
+  huge[second + 18] = 0x7F;
+  Case cases[] = {
+      {{}, arc_not_archive, 0},
+      {{'P', 'K'}, arc_not_archive, 0},
+      {{0x1A, 0x00}, arc_ok, 0},
+      {{0x1A, 12}, arc_not_archive, 0},
+      {bad_mark, arc_bad_mark, 1},
+      {bad_type, arc_bad_type, 1},
+      {huge, arc_bad_size, 1},
+      {cut, arc_no_end, 2},
+      {short_header, arc_short_header, 1},
+  };
+  for (const Case& c : cases) {
+    ArcDirectory dir = arc_read_directory(c.bytes);
+    EXPECT_EQ(dir.error, c.error) << c.bytes.size();
+    EXPECT_EQ(dir.members.size(), c.members) << c.bytes.size();
+  }
+}
+
+// A type-1 header is the short one; its length is its size.
+TEST(ArcEngine, OldStoredHeader) {
+  std::vector<uint8_t> a;
+  ArcHeader h;
+  h.type = arc_stored_old;
+  arc_set_name(h, "OLD.TXT");
+  h.size = 3;
+  h.crc = arc_crc(0, std::vector<uint8_t>{'a', 'b', 'c'});
+  arc_write_header(h, a);
+  EXPECT_EQ(a.size(), 25u);
+  a.insert(a.end(), {'a', 'b', 'c', 0x1A, 0x00});
+  ArcDirectory dir = arc_read_directory(a);
+  ASSERT_EQ(dir.members.size(), 1u);
+  EXPECT_EQ(dir.members[0].header.length, 3u);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(arc_expand(dir.members[0].header, std::span<const uint8_t>(a).subspan(25, 3), "",
+                       [&](const uint8_t* b, size_t n) { out.insert(out.end(), b, b + n); return true; }),
+            arc_ok);
+}
+
+TEST(ArcEngine, NamesAndPatterns) {
+  struct Case { const char* name; const char* pattern; bool match; };
+  Case cases[] = {
+      {"README.DOC", "*.*", true},     {"README.DOC", "*.DOC", true},   {"README.TXT", "*.DOC", false},
+      {"README.DOC", "r*.*", true},    {"README", "*", true},           {"README.DOC", "*", false},
+      {"A.C", "?.C", true},            {"AB.C", "?.C", false},          {"readme.doc", "README.DOC", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(arc_match(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+  for (const char* bad : {"", ".", "..", "..\\X", "C:X", "A\\B", "A/B", "A..B", "A B", "A|B"})
+    EXPECT_FALSE(arc_plain_name(bad)) << bad;
+  EXPECT_TRUE(arc_plain_name("README.DOC"));
+  char member[13];
+  arc_member_name("C:\\SRC\\longname.text", member);
+  EXPECT_STREQ(member, "LONGNAME.TEX");
+}
+
+TEST(ArcEngine, ListFiles) {
+  ArcListFile list = arc_parse_list("@C:\\SRC\r\nA.C\r\n\r\n  B.C  \nC.C");
+  EXPECT_EQ(list.directory, "C:\\SRC");
+  EXPECT_EQ(list.names, (std::vector<std::string>{"A.C", "B.C", "C.C"}));
+  EXPECT_EQ(arc_parse_list("A.C\n@B.C\n").names, (std::vector<std::string>{"A.C", "@B.C"}));
+}
+
+}  // namespace
