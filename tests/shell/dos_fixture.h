@@ -30,6 +30,7 @@ class DosDirectory : public ::testing::Test {
     shell.start_drive = dos_get_drive();
   }
   void TearDown() override {
+    if (host_dir.empty()) return;  // skipped before SetUp ran
     std::filesystem::current_path(old_dir);
     std::filesystem::remove_all(host_dir);
   }
