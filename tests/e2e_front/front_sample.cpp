@@ -1,6 +1,8 @@
 // A small program on the emulated PC for the fronts' end-to-end tests: text in several
-// colours, box and shade characters, then it shows each key it reads until Esc.
+// colours, box and shade characters, then it shows each key it reads until Esc (exit
+// status 3); "!" makes it abort, to see the terminal given back on that path too.
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/pc.h"
 
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
   for (;;) {
     uint16_t key = bios_read_key();
     if ((key & 0xFF) == 27) break;
+    if ((key & 0xFF) == '!') std::abort();
     char line[16];
     std::snprintf(line, sizeof line, "key %04X", key);
     put(5, 0, line, 0x0E);

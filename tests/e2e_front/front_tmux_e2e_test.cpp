@@ -205,6 +205,14 @@ TEST_F(TmuxPane, SigtermGivesTheTerminalBack) {
   EXPECT_TRUE(has_row(parse_capture(capture_text()), "before-run"));
 }
 
+TEST_F(TmuxPane, AbortGivesTheTerminalBack) {
+  start_sample();
+  send_text("!");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=134"); })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "0");
+  EXPECT_TRUE(has_row(parse_capture(capture_text()), "before-run"));
+}
+
 TEST_F(TmuxPane, TooSmallTerminalShowsANoticeUntilItGrows) {
   start_sample();
   tmux("resize-window -t t -x 60 -y 20");
