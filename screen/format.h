@@ -8,7 +8,7 @@
 // "-" left-justifies, "0" pads with zeros on both sides. Only "s" is ever cut (by the
 // precision).
 //
-// Argument types: the design's 16-bit values are passed as C++ int (int16_t and
+// Argument types: the system's 16-bit values are passed as C++ int (int16_t and
 // uint16_t promote to it) and taken as 16 bits: d as signed, u x o b as unsigned. With
 // "l" the argument must be a 32-bit value (int32_t or uint32_t, never long, which is 64
 // bits here). A "*" takes an int. c takes an int. s takes a const char*. p takes one

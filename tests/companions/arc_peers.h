@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct ArcScratch {
   ArcScratch() {
     static int serial = 0;
     dir = std::filesystem::temp_directory_path() /
-          ("arc_test_" + std::to_string(::getpid_for_scratch()) + "_" + std::to_string(serial++));
+          ("arc_test_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }

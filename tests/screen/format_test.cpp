@@ -74,7 +74,7 @@ TEST(ScreenFormat, FlagsOnlyInTheirOrder)
     EXPECT_EQ(formatted("%05d%3d", 1, 2), "00001  2");
 }
 
-TEST(ScreenFormat, DesignExamples)
+TEST(ScreenFormat, PathsPaddingAndPrecision)
 {
     const std::string path13 = "C:\\ARC\\X.ARC\\"; // 13 characters
     ASSERT_EQ(path13.size(), 13u);

@@ -23,7 +23,7 @@ struct SplitCase {
     const char* extension;
 };
 
-// "-" stands for an empty part, as in the design's table.
+// "-" stands for an empty part.
 std::string part(const char* text)
 {
     return strcmp(text, "-") == 0 ? "" : text;
