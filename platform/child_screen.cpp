@@ -64,6 +64,7 @@ struct ScreenRun {
   bool changed;
 };
 
+// Milliseconds of the monotonic clock.
 long now_ms() {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -129,6 +130,7 @@ void pc_cell(ScreenRun* run, const VTermScreenCell& cell, uint8_t had, uint8_t* 
   *attr = uint8_t(bg << 4 | fg);
 }
 
+// Cells libvterm changed: copied into video memory and the attribute plane.
 int on_damage(VTermRect rect, void* user) {
   ScreenRun* run = static_cast<ScreenRun*>(user);
   for (int r = rect.start_row; r < rect.end_row && r < run->rows; ++r) {
@@ -164,6 +166,7 @@ int on_moverect(VTermRect dest, VTermRect src, void* user) {
   return 1;
 }
 
+// The child's cursor, kept for the BIOS.
 int on_movecursor(VTermPos pos, VTermPos oldpos, int visible, void* user) {
   ScreenRun* run = static_cast<ScreenRun*>(user);
   run->cursor_row = std::clamp(pos.row, 0, run->rows - 1);
@@ -309,10 +312,12 @@ void show(ScreenRun* run) {
 
 }  // namespace
 
+// Runs the child in a pseudo-terminal shown in video memory: output in, keys out,
+// until it ends (or is ended: see the bounds above), then the cursor where it left it.
 int child_run_on_screen(const ChildSpec& spec) {
   static ScreenRun run;
   run = ScreenRun{};
-  run.rows = std::clamp(int(bios_data_byte(0x84)) + 1, 1, max_rows);
+  run.rows = std::clamp(int(bios_data_byte(0x84)) + 1, 25, max_rows);
   run.mono = bios_data_word(0x63) == 0x3B4;
   run.cells = video_memory(run.mono ? 0xB000 : 0xB800);
   struct winsize size = {};

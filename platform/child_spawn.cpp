@@ -16,6 +16,7 @@ static std::vector<char*> pointers(const std::vector<std::string>& list) {
   return out;
 }
 
+// Forks and executes; the exec error comes back through a pipe that exec closes.
 pid_t child_spawn(const ChildSpec& spec, int terminal_fd) {
   std::vector<char*> argv = pointers(spec.argv);
   std::vector<char*> env = pointers(spec.env);
@@ -63,12 +64,14 @@ pid_t child_spawn(const ChildSpec& spec, int terminal_fd) {
   return pid;
 }
 
+// The exit code, or 128 + the signal that ended the child.
 int child_exit_status(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
   return -1;
 }
 
+// Runs the child on the host's standard streams and waits for it.
 int child_run_plain(const ChildSpec& spec) {
   pid_t pid = child_spawn(spec, -1);
   if (pid < 0) return -1;

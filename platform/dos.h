@@ -41,7 +41,7 @@ constexpr size_t dos_directory_size = 64;  // a current directory without drive 
 constexpr size_t dos_tail_size = 127;      // a command tail, NUL included (126 characters)
 
 // ---- File attributes ----
-constexpr uint8_t DOS_ATTR_READ_ONLY = 0x01;  // the host does not let us write it
+constexpr uint8_t DOS_ATTR_READ_ONLY = 0x01;  // not writable for us, or no write permission at all
 constexpr uint8_t DOS_ATTR_HIDDEN = 0x02;     // the host name starts with a dot
 constexpr uint8_t DOS_ATTR_SYSTEM = 0x04;     // never set
 constexpr uint8_t DOS_ATTR_VOLUME = 0x08;     // never set
@@ -120,10 +120,11 @@ int dos_chdir(const char* path);
 // DOS_CURRENT_DIRECTORY, DOS_INVALID_DRIVE.
 int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);
-// 60h: the full DOS form of a path ("C:\ARCS\TOOLS.ARC"): drive, absolute directory in
-// 8.3 names of what exists, the last component upper-cased as given (it need not
-// exist; wildcards are kept). Returns 0, DOS_PATH_NOT_FOUND (a directory on the way
-// does not exist, or the result does not fit), DOS_INVALID_DRIVE.
+// 60h: the full DOS form of a path ("C:\ARCS\TOOLS.ARC"): drive, absolute directory
+// in 8.3 names of what exists, the last component in 8.3 form as DOS cuts it (it need
+// not exist; a wildcard pattern is kept, upper-cased). Returns 0, DOS_PATH_NOT_FOUND
+// (a directory on the way does not exist, or the result does not fit),
+// DOS_INVALID_DRIVE.
 int dos_full_path(const char* path, char* buffer, size_t capacity);
 
 // ---- Paths between DOS and the host (for the companions) ----
@@ -172,10 +173,11 @@ struct DosFind {
   uint16_t time;        // DOS time: hours << 11 | minutes << 5 | seconds / 2
   uint16_t date;        // DOS date: (year - 1980) << 9 | month << 5 | day
   uint32_t size;        // bytes (0 for directories; files above 4 GiB show 0xFFFFFFFF)
-  // Search state, private to the DOS services.
+  // Search state, private to the DOS services (the directory's full DOS path; room
+  // for more than DOS allows, since the current directory may come from the host).
   uint8_t search_attribute;
   char pattern[11];
-  char directory[dos_path_size];
+  char directory[260];
   uint32_t next_index;
   uint32_t serial;
 };

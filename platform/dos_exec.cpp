@@ -83,6 +83,7 @@ static int locate_program(const char* name, FoundProgram* found) {
   return DOS_FILE_NOT_FOUND;
 }
 
+// The program lookup, answered with the full DOS name of what it finds.
 int dos_find_program(const char* name, char* buffer, size_t capacity) {
   if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
   FoundProgram found;
@@ -151,6 +152,8 @@ static void split_words(const std::string& tail, std::vector<std::string>* argv)
   }
 }
 
+// 4Bh: finds the program, composes its argv, environment and directory, and runs it
+// on the PC screen or on the host's streams.
 int dos_exec(const char* program, const char* tail) {
   dos_ensure_started();
   std::string text = tail != nullptr ? tail : "";

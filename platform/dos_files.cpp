@@ -84,6 +84,7 @@ static int new_handle(int fd, uint16_t* handle) {
   return DOS_TOO_MANY_FILES;
 }
 
+// The record of an open file handle, or nullptr.
 static DosHandle* open_handle(uint16_t handle) {
   if (handle >= handle_count || !handles[handle].used) return nullptr;
   return &handles[handle];
@@ -96,6 +97,7 @@ static int standard_fd(uint16_t handle) {
   return handle;
 }
 
+// 3Dh: an existing regular file, for reading, writing or both.
 int dos_open(const char* path, uint8_t mode, uint16_t* handle) {
   static const int access[] = {O_RDONLY, O_WRONLY, O_RDWR};
   if (mode > DOS_OPEN_READ_WRITE) return DOS_INVALID_ACCESS;
@@ -114,14 +116,17 @@ static int create(const char* path, uint8_t attribute, OpenHow how, uint16_t* ha
   return error;
 }
 
+// 3Ch: creates or truncates.
 int dos_create(const char* path, uint8_t attribute, uint16_t* handle) {
   return create(path, attribute, OpenHow::truncate_or_create, handle);
 }
 
+// 5Bh: creates, failing when the name exists.
 int dos_create_new(const char* path, uint8_t attribute, uint16_t* handle) {
   return create(path, attribute, OpenHow::create_new, handle);
 }
 
+// 3Fh: reads from a file or, without a screen, from standard input.
 int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
   uint16_t ignored;
   if (done == nullptr) done = &ignored;
@@ -145,6 +150,7 @@ int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
   return 0;
 }
 
+// 40h: writes to a file, or to the console for standard output and error.
 int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
   uint16_t ignored;
   if (done == nullptr) done = &ignored;
@@ -179,6 +185,7 @@ int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* don
   return 0;
 }
 
+// 42h: moves the file position.
 int dos_seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position) {
   static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   DosHandle* h = open_handle(handle);
@@ -200,6 +207,8 @@ static int apply_stamp(int fd, uint16_t time, uint16_t date) {
   return futimens(fd, times) == 0 ? 0 : DOS_ACCESS_DENIED;
 }
 
+// 3Eh: closes, putting back a stamp that was set and the read-only attribute asked
+// for at creation.
 int dos_close(uint16_t handle) {
   if (handle < first_file_handle) return handle <= 2 ? 0 : DOS_INVALID_HANDLE;
   DosHandle* h = open_handle(handle);
@@ -214,6 +223,7 @@ int dos_close(uint16_t handle) {
   return 0;
 }
 
+// 57h, AL=0: the stamp from the host modification time.
 int dos_get_stamp(uint16_t handle, uint16_t* time, uint16_t* date) {
   DosHandle* h = open_handle(handle);
   if (h == nullptr) return DOS_INVALID_HANDLE;
@@ -223,6 +233,7 @@ int dos_get_stamp(uint16_t handle, uint16_t* time, uint16_t* date) {
   return 0;
 }
 
+// 57h, AL=1: sets the stamp now and again at close, so that later writes keep it.
 int dos_set_stamp(uint16_t handle, uint16_t time, uint16_t date) {
   DosHandle* h = open_handle(handle);
   if (h == nullptr) return DOS_INVALID_HANDLE;
@@ -232,6 +243,7 @@ int dos_set_stamp(uint16_t handle, uint16_t time, uint16_t date) {
   return apply_stamp(h->fd, time, date);
 }
 
+// 41h: deletes a file that is not read-only.
 int dos_delete(const char* path) {
   DosPath resolved;
   int error = dos_resolve(path, &resolved);
@@ -248,6 +260,7 @@ int dos_delete(const char* path) {
   return error_from_errno(DOS_FILE_NOT_FOUND);
 }
 
+// 56h: renames within a drive, never over an existing name.
 int dos_rename(const char* from, const char* to) {
   DosPath source, target;
   int error = dos_resolve(from, &source);
@@ -288,6 +301,7 @@ static bool parse_mode(const char* mode, int* access, OpenHow* how) {
   }
 }
 
+// A stdio stream on a DOS path, opened with the same rules as dos_open and dos_create.
 FILE* dos_fopen(const char* path, const char* mode, int* error) {
   int access;
   OpenHow how;

@@ -6,6 +6,7 @@
 
 #include "platform/dos_state.h"
 
+// Read-only when the host refuses writing, or when no write bit is set at all.
 bool dos_host_read_only(const std::string& host_path, unsigned mode) {
   return (mode & 0222) == 0 || access(host_path.c_str(), W_OK) != 0;
 }
@@ -38,6 +39,7 @@ static std::deque<Snapshot> snapshots;
 static uint32_t last_serial;
 constexpr size_t kept_snapshots = 16;
 
+// Lists a directory for a new search and keeps the listing.
 static Snapshot* take_snapshot(uint8_t drive, const std::vector<std::string>& dir) {
   Snapshot shot{++last_serial, drive, dir, {}};
   if (!dos_list_directory(dos_host_dir(drive, dir), &shot.entries)) return nullptr;
@@ -49,6 +51,7 @@ static Snapshot* take_snapshot(uint8_t drive, const std::vector<std::string>& di
   return &snapshots.back();
 }
 
+// The listing a search began with, or nullptr when it has been dropped.
 static Snapshot* find_snapshot(uint32_t serial) {
   for (Snapshot& shot : snapshots)
     if (shot.serial == serial) return &shot;
@@ -100,6 +103,7 @@ static int next_match(Snapshot* shot, DosFind* find) {
   return DOS_NO_MORE_FILES;
 }
 
+// 4Eh: resolves the pattern's directory, lists it and returns the first match.
 int dos_find_first(const char* pattern, uint8_t attribute, DosFind* find) {
   std::memset(find, 0, sizeof *find);
   DosPath resolved;
@@ -120,6 +124,7 @@ int dos_find_first(const char* pattern, uint8_t attribute, DosFind* find) {
   return error == DOS_NO_MORE_FILES ? DOS_FILE_NOT_FOUND : error;
 }
 
+// 4Fh: the next match, listing the directory again when its listing was dropped.
 int dos_find_next(DosFind* find) {
   dos_ensure_started();
   Snapshot* shot = find_snapshot(find->serial);
@@ -137,6 +142,7 @@ int dos_find_next(DosFind* find) {
   return next_match(shot, find);
 }
 
+// 43h: the attribute of one file or directory.
 int dos_get_attributes(const char* path, uint8_t* attribute) {
   DosPath resolved;
   int error = dos_resolve(path, &resolved);

@@ -16,6 +16,7 @@ bool dos_name_char(char c) {
   return std::isalnum(u) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
+// ASCII upper case.
 static std::string upper(const std::string& text) {
   std::string out = text;
   for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));

@@ -24,6 +24,7 @@ std::string dos_host_join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// The host path of the current drive's current directory.
 std::string dos_host_cwd() {
   dos_ensure_started();
   return dos_host_dir(dos_world.current, dos_world.drives[dos_world.current].cwd);
@@ -61,6 +62,7 @@ bool dos_dir_names(uint8_t drive, const std::vector<std::string>& dir, std::vect
   return true;
 }
 
+// The drive, ":\", and the names joined by backslashes: X:\A\B.
 std::string dos_path_text(uint8_t drive, const std::vector<std::string>& names) {
   std::string text(1, char('A' + drive));
   text += ":\\";
@@ -147,16 +149,19 @@ int dos_resolve(const char* path, DosPath* out) {
   return 0;
 }
 
+// 19h: the current drive.
 uint8_t dos_get_drive() {
   dos_ensure_started();
   return dos_world.current;
 }
 
+// Whether a drive letter is in use.
 int dos_drive_exists(uint8_t drive) {
   dos_ensure_started();
   return drive < 26 && dos_world.drives[drive].present ? 1 : 0;
 }
 
+// 0Eh: makes a drive current; the host process follows it.
 int dos_set_drive(uint8_t drive) {
   if (!dos_drive_exists(drive)) return DOS_INVALID_DRIVE;
   dos_world.current = drive;
@@ -185,6 +190,7 @@ static int directory_of(const char* path, DosPath* resolved, std::vector<std::st
   return 0;
 }
 
+// 3Bh: sets the current directory of the path's drive.
 int dos_chdir(const char* path) {
   DosPath resolved;
   std::vector<std::string> dir;
@@ -198,6 +204,7 @@ int dos_chdir(const char* path) {
   return 0;
 }
 
+// 39h: creates a directory with the name as given.
 int dos_mkdir(const char* path) {
   DosPath resolved;
   int error = dos_resolve(path, &resolved);
@@ -218,6 +225,7 @@ static bool holds(const std::vector<std::string>& dir, const std::vector<std::st
   return true;
 }
 
+// 3Ah: removes an empty directory that no drive has as its current directory.
 int dos_rmdir(const char* path) {
   DosPath resolved;
   std::vector<std::string> dir;
@@ -250,6 +258,7 @@ int dos_full_path(const char* path, char* buffer, size_t capacity) {
   return dos_copy_out(dos_path_text(resolved.drive, names), buffer, capacity) ? 0 : DOS_PATH_NOT_FOUND;
 }
 
+// The host path a DOS path stands for.
 int dos_host_path(const char* path, char* buffer, size_t capacity) {
   if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
   DosPath resolved;
@@ -274,6 +283,7 @@ std::vector<std::string> dos_split(const std::string& text, char separator) {
   return pieces;
 }
 
+// The names of a host path after its first length characters.
 std::vector<std::string> dos_split_host(const std::string& path, size_t length) {
   return dos_split(path.substr(std::min(length, path.size())), '/');
 }
