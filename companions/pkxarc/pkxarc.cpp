@@ -78,7 +78,11 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
     return;
   }
-  std::string target = arc_join(run.destination, name);
+  // Files get the member's name in lower case, as Linux users expect and other ARC
+  // programs on Linux do; DOS finds them under either case.
+  std::string file_name = name;
+  for (char& c : file_name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  std::string target = arc_join(run.destination, file_name);
   uint8_t attribute = 0;
   bool exists = dos_get_attributes(target.c_str(), &attribute) == 0;
   if (exists && (attribute & DOS_ATTR_DIRECTORY)) {

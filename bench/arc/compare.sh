@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Compares pkarc and pkxarc with Debian's arc and nomarch on one corpus of text and
+# binary files, in one run, as ratios (below 1 means ours is smaller or faster):
+#   size     pkarc archive / the smaller of `arc a` and `arc aq`      (goal <= 0.99)
+#   create   pkarc -a time / `arc a` time                              (goal <= 0.5)
+#   extract  pkxarc -e time / `arc x` time, and / nomarch time         (goals <= 0.5, 0.33)
+#   test     pkxarc -t time / `arc t` time, and / `nomarch -t` time    (goals <= 0.5, 0.33)
+# Run by hand, on a release build:  bench/arc/compare.sh [DOSBIN] [CORPUS_DIR]
+#   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVEL_TESTS=OFF -DTOVEL_BENCH=OFF
+#   cmake --build build-release --target pkarc pkxarc && bench/arc/compare.sh build-release/dosbin
+set -euo pipefail
+bin=$(realpath "${1:-build/dosbin}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+corpus="$work/corpus"
+mkdir -p "$corpus"
+if [ -n "${2:-}" ]; then
+  cp "$2"/* "$corpus"/
+else
+  # Text: documentation and sources on this machine; binary: programs and libraries.
+  n=0
+  for f in /usr/share/common-licenses/* /usr/include/stdio.h /usr/include/stdlib.h /usr/include/string.h \
+           /usr/include/unistd.h /usr/include/elf.h /usr/bin/cmake /usr/bin/tmux /usr/bin/arc /usr/bin/nomarch \
+           /usr/lib/x86_64-linux-gnu/libc.so.6 /usr/lib/x86_64-linux-gnu/libstdc++.so.6; do
+    [ -f "$f" ] || continue
+    n=$((n + 1)); head -c 3000000 "$f" > "$corpus/F$n.DAT"
+  done
+  seq 1 200000 > "$corpus/NUMBERS.TXT"
+fi
+files=$(cd "$corpus" && echo $(ls))
+echo "corpus: $(echo $files | wc -w) files, $(du -cb "$corpus"/* | tail -1 | cut -f1) bytes"
+
+# Best of three runs of a command in a directory, in seconds.
+timed() {
+  local dir=$1; shift
+  local best=
+  for _ in 1 2 3; do
+    local start end t
+    start=$(date +%s.%N)
+    (cd "$dir" && "$@" > /dev/null 2>&1) || true
+    end=$(date +%s.%N)
+    t=$(echo "$end - $start" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+ratio() { echo "scale=3; $1 / $2" | bc -l; }
+
+cd "$corpus"
+rm -f "$work"/*.ARC
+t_arc_a=$(timed "$corpus" sh -c "rm -f ../A.ARC; arc a ../A.ARC $files")
+arc aq ../Q.ARC $files > /dev/null 2>&1
+t_pkarc=$(timed "$corpus" sh -c "rm -f ../P.ARC; '$bin/pkarc' -a ../P.ARC '*.*'")
+size_a=$(stat -c %s ../A.ARC); size_q=$(stat -c %s ../Q.ARC); size_p=$(stat -c %s ../P.ARC)
+smaller=$(( size_a < size_q ? size_a : size_q ))
+
+mkdir -p "$work/x"
+t_arc_x=$(timed "$work/x" sh -c "rm -f *; arc x ../A.ARC")
+t_nomarch_x=$(timed "$work/x" sh -c "rm -f *; nomarch ../A.ARC")
+t_pkxarc_x=$(timed "$work/x" sh -c "rm -f *; '$bin/pkxarc' -e ../A.ARC")
+t_arc_t=$(timed "$work" arc t A.ARC)
+t_nomarch_t=$(timed "$work" nomarch -t A.ARC)
+t_pkxarc_t=$(timed "$work" "$bin/pkxarc" -t A.ARC)
+
+printf 'sizes: arc a %d, arc aq %d, pkarc %d\n' "$size_a" "$size_q" "$size_p"
+printf 'size     pkarc / min(arc a, arc aq)  %s   (goal <= 0.99)\n' "$(ratio "$size_p" "$smaller")"
+printf 'create   pkarc / arc a               %s   (goal <= 0.5; %ss vs %ss)\n' "$(ratio "$t_pkarc" "$t_arc_a")" "$t_pkarc" "$t_arc_a"
+printf 'extract  pkxarc / arc x              %s   (goal <= 0.5)\n' "$(ratio "$t_pkxarc_x" "$t_arc_x")"
+printf 'extract  pkxarc / nomarch            %s   (goal <= 0.33)\n' "$(ratio "$t_pkxarc_x" "$t_nomarch_x")"
+printf 'test     pkxarc / arc t              %s   (goal <= 0.5)\n' "$(ratio "$t_pkxarc_t" "$t_arc_t")"
+printf 'test     pkxarc / nomarch -t         %s   (goal <= 0.33)\n' "$(ratio "$t_pkxarc_t" "$t_nomarch_t")"

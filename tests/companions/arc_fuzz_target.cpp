@@ -1,0 +1,42 @@
+// Fuzz target for the ARC reader and every decoder, in libFuzzer's form: built with
+// clang's -fsanitize=fuzzer it fuzzes on its own; the tests drive it with a small
+// deterministic mutator (arc_fuzz_test.cpp).
+//
+// Input: the first byte picks the target: 0 the directory walk of an archive, 1 to 9
+// the decoder of that method; for a decoder the next 4 bytes give the header's length
+// (kept under 1 MB so that a run stays small), the next 2 its CRC, the rest is the
+// member data, garbled with a password when the length's top bit is set.
+#include "companions/arc/arc.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  uint8_t target = data[0] % 10;
+  std::span<const uint8_t> rest(data + 1, size - 1);
+  if (target == 0) {
+    ArcDirectory dir = arc_read_directory(rest);
+    for (const ArcMember& m : dir.members)
+      if (m.offset + m.header.size > rest.size()) __builtin_trap();  // the walk promised this
+    return 0;
+  }
+  if (rest.size() < 6) return 0;
+  ArcHeader h;
+  h.type = target;
+  uint32_t length;
+  std::memcpy(&length, rest.data(), 4);
+  std::string password = (length & 0x80000000u) ? "key" : "";
+  h.length = length & 0xFFFFF;
+  h.crc = static_cast<uint16_t>(rest[4] | rest[5] << 8);
+  std::span<const uint8_t> member = rest.subspan(6);
+  h.size = static_cast<uint32_t>(member.size());
+  uint64_t total = 0;
+  arc_expand(h, member, password, [&](const uint8_t*, size_t n) {
+    total += n;
+    if (total > h.length) __builtin_trap();  // never more than the header's length
+    return true;
+  });
+  return 0;
+}

@@ -1,0 +1,235 @@
+// pkarc and pkxarc as the shell and a user run them: switches, specifications, list
+// files, destinations, comments, passwords and the failures they must report.
+#include "companions/arc/arc.h"
+#include "tests/companions/arc_peers.h"
+#include "tests/companions/arc_samples.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch directory with a few files, and the two programs run inside it.
+struct ArcPrograms : ::testing::Test {
+  ArcScratch scratch;
+  void SetUp() override {
+    arc_spit(scratch / "a.txt", arc_text_bytes(20000));
+    arc_spit(scratch / "b.bin", arc_random_bytes(3000, 9));
+    arc_spit(scratch / "c.txt", std::vector<uint8_t>(5000, 'c'));
+  }
+  // Runs "pkarc ARGS" (or pkxarc) in the scratch directory; output into out.txt.
+  int pkarc(const std::string& args, const std::string& input = "") {
+    return run(std::string(PKARC) + " " + args, input);
+  }
+  int pkxarc(const std::string& args, const std::string& input = "") {
+    return run(std::string(PKXARC) + " " + args, input);
+  }
+  int run(const std::string& line, const std::string& input) {
+    arc_spit(scratch / "in.txt", std::vector<uint8_t>(input.begin(), input.end()));
+    return arc_run(scratch.in() + line + " < in.txt > out.txt 2>&1");
+  }
+  std::string output() {
+    std::vector<uint8_t> b = arc_slurp(scratch / "out.txt");
+    return std::string(b.begin(), b.end());
+  }
+  std::vector<uint8_t> file(const std::string& name) { return arc_slurp(scratch / name); }
+};
+
+TEST_F(ArcPrograms, AddListExtractRoundTrip) {
+  ASSERT_EQ(pkarc("-a T.ARC '*.*'"), 0) << output();
+  EXPECT_NE(output().find("Creating archive T.ARC"), std::string::npos) << output();
+  EXPECT_NE(output().find("Adding     A.TXT"), std::string::npos) << output();
+  ASSERT_EQ(pkarc("-v T.ARC"), 0);
+  EXPECT_NE(output().find("B.BIN"), std::string::npos);
+  EXPECT_EQ(output().find("T.ARC  "), std::string::npos);  // the archive never adds itself
+  fs::create_directory(scratch / "out");
+  ASSERT_EQ(pkxarc("-e T.ARC 'OUT\\' '*.*'"), 0) << output();
+  for (const char* name : {"a.txt", "b.bin", "c.txt"}) {
+    EXPECT_EQ(file(std::string("out/") + name), file(name)) << name;
+    auto delta = fs::last_write_time(scratch / name) - fs::last_write_time(scratch / "out" / name);
+    EXPECT_LE(std::chrono::abs(delta), std::chrono::seconds(2)) << name;  // the stamp came back
+  }
+  ASSERT_EQ(pkxarc("-t T.ARC"), 0);
+  EXPECT_NE(output().find("No errors detected."), std::string::npos);
+  ASSERT_EQ(pkxarc("-c T.ARC C.TXT"), 0);
+  EXPECT_EQ(file("out.txt"), file("c.txt"));  // -c writes only the member's bytes
+}
+
+TEST_F(ArcPrograms, DestinationRules) {
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT C.TXT"), 0);
+  fs::create_directory(scratch / "d");
+  fs::create_directory(scratch / "here");
+  // A drive letter alone, through a drive rooted at the directory.
+  std::string drive = "TOVEL_DRIVES='D=" + (scratch / "d").string() + "' ";
+  ASSERT_EQ(run(drive + PKXARC + " -e T.ARC D: A.TXT", ""), 0) << output();
+  EXPECT_EQ(file("d/a.txt"), file("a.txt"));
+  // No destination: the current directory (two blanks where the shell leaves it empty).
+  ASSERT_EQ(run(std::string("(cd here && ") + PKXARC + " -e '..\\T.ARC'  C.TXT)", ""), 0) << output();
+  EXPECT_EQ(file("here/c.txt"), file("c.txt"));
+  EXPECT_NE(pkxarc("-e T.ARC 'NOWHERE\\' A.TXT"), 0);
+  EXPECT_NE(output().find("does not exist"), std::string::npos);
+}
+
+TEST_F(ArcPrograms, ExtractKeepsOrReplacesExistingFiles) {
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
+  fs::create_directory(scratch / "out");
+  arc_spit(scratch / "out/a.txt", {'o', 'l', 'd'});
+  EXPECT_EQ(pkxarc("-e T.ARC 'OUT\\' A.TXT"), 1);
+  EXPECT_NE(output().find("Skipping   A.TXT"), std::string::npos) << output();
+  EXPECT_EQ(file("out/a.txt"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(pkxarc("-r T.ARC 'OUT\\' A.TXT"), 0) << output();
+  EXPECT_EQ(file("out/a.txt"), file("a.txt"));
+}
+
+TEST_F(ArcPrograms, ListFilesForBothPrograms) {
+  fs::create_directory(scratch / "src");
+  arc_spit(scratch / "src/x.c", {'x'});
+  arc_spit(scratch / "src/y.c", {'y', 'y'});
+  arc_spit(scratch / "LIST.LST", {'@', 'S', 'R', 'C', '\r', '\n', 'X', '.', 'C', '\r', '\n', 'Y', '.', 'C', '\r', '\n'});
+  ASSERT_EQ(pkarc("-a T.ARC @LIST.LST"), 0) << output();
+  arc_spit(scratch / "NAMES.LST", {'Y', '.', 'C', '\n'});
+  fs::create_directory(scratch / "out");
+  ASSERT_EQ(pkxarc("-e T.ARC 'OUT\\' @NAMES.LST"), 0) << output();
+  EXPECT_TRUE(fs::exists(scratch / "out/y.c"));
+  EXPECT_FALSE(fs::exists(scratch / "out/x.c"));
+}
+
+TEST_F(ArcPrograms, MoveUpdateFreshenDelete) {
+  ASSERT_EQ(pkarc("-m T.ARC C.TXT"), 0) << output();
+  EXPECT_FALSE(fs::exists(scratch / "c.txt"));  // moved: gone once the archive holds it
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
+  // Freshen: only members already there, and only from newer files.
+  arc_spit(scratch / "a.txt", {'n', 'e', 'w'});
+  fs::last_write_time(scratch / "a.txt", fs::last_write_time(scratch / "a.txt") + std::chrono::hours(1));
+  ASSERT_EQ(pkarc("-f T.ARC '*.*'"), 0) << output();
+  EXPECT_NE(output().find("Replacing  A.TXT"), std::string::npos) << output();
+  EXPECT_EQ(output().find("B.BIN"), std::string::npos) << output();
+  // Update: new files too, unchanged ones left alone.
+  ASSERT_EQ(pkarc("-u T.ARC '*.*'"), 0) << output();
+  EXPECT_NE(output().find("Adding     B.BIN"), std::string::npos) << output();
+  EXPECT_EQ(output().find("A.TXT"), std::string::npos) << output();
+  ASSERT_EQ(pkarc("-d T.ARC C.TXT"), 0) << output();
+  ASSERT_EQ(pkarc("-v T.ARC"), 0);
+  EXPECT_EQ(output().find("C.TXT"), std::string::npos);
+  EXPECT_NE(output().find("A.TXT"), std::string::npos);
+}
+
+// Every failure is reported, gives status 1 and leaves the archive byte for byte.
+TEST_F(ArcPrograms, FailuresLeaveTheArchiveAlone) {
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
+  std::vector<uint8_t> before = file("T.ARC");
+  struct Case { std::string args; std::string message; };
+  Case cases[] = {
+      {"-a T.ARC B.BIN 'NOPE.*'", "no file matches NOPE.*"},
+      {"-d T.ARC NOPE.TXT", "no member matches NOPE.TXT"},
+      {"-a T.ARC @MISSING.LST", "cannot read the list file MISSING.LST"},
+      {"-f MISSING.ARC A.TXT", "no such archive"},
+      {"-q T.ARC", "unknown command -q"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(pkarc(c.args), 0) << c.args;
+    EXPECT_NE(output().find(c.message), std::string::npos) << c.args << ": " << output();
+    EXPECT_EQ(file("T.ARC"), before) << c.args;
+  }
+  std::vector<uint8_t> damaged = before;
+  damaged.resize(damaged.size() - 5);
+  arc_spit(scratch / "BAD.ARC", damaged);
+  EXPECT_EQ(pkarc("-a BAD.ARC B.BIN"), 1);
+  EXPECT_EQ(file("BAD.ARC"), damaged);
+  EXPECT_FALSE(fs::exists(scratch / "BAD.$$$"));
+}
+
+// An archive whose member names point outside the destination, and a damaged member.
+TEST_F(ArcPrograms, HostileArchiveIsRefused) {
+  std::vector<uint8_t> a;
+  auto add = [&a](const char* name, const std::vector<uint8_t>& bytes, uint16_t crc) {
+    ArcHeader h;
+    h.type = arc_stored;
+    arc_set_name(h, name);
+    h.size = h.length = static_cast<uint32_t>(bytes.size());
+    h.crc = crc;
+    arc_write_header(h, a);
+    a.insert(a.end(), bytes.begin(), bytes.end());
+  };
+  std::vector<uint8_t> evil = {'e', 'v', 'i', 'l'};
+  add("..\\EVIL.TXT", evil, arc_crc(0, evil));
+  add("C:EVIL.TXT", evil, arc_crc(0, evil));
+  add("SUB/EVIL.TXT", evil, arc_crc(0, evil));
+  add("BADCRC.TXT", evil, 0x1234);
+  add("GOOD.TXT", evil, arc_crc(0, evil));
+  arc_write_header(ArcHeader{}, a);
+  arc_spit(scratch / "EVIL.ARC", a);
+  fs::create_directory(scratch / "out");
+  EXPECT_EQ(pkxarc("-e EVIL.ARC 'OUT\\' '*.*'"), 1);
+  std::string out = output();
+  EXPECT_NE(out.find("refusing member \"..\\EVIL.TXT\""), std::string::npos) << out;
+  EXPECT_NE(out.find("BADCRC.TXT: CRC error; nothing written"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(scratch / "evil.txt"));
+  EXPECT_FALSE(fs::exists(scratch / "EVIL.TXT"));
+  EXPECT_FALSE(fs::exists(scratch / "out/badcrc.txt"));
+  EXPECT_TRUE(fs::exists(scratch / "out/good.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "out"), fs::directory_iterator{}), 1);
+  EXPECT_EQ(pkxarc("-t EVIL.ARC"), 1);
+  EXPECT_NE(output().find("1 member failed the test."), std::string::npos) << output();
+}
+
+TEST_F(ArcPrograms, PasswordGarblesAndIsScrubbed) {
+  ASSERT_EQ(pkarc("-agSecret T.ARC A.TXT"), 0) << output();
+  EXPECT_EQ(pkxarc("-t T.ARC"), 1);
+  EXPECT_EQ(pkxarc("-tgwrong T.ARC"), 1);
+  EXPECT_NE(output().find("is the password right?"), std::string::npos) << output();
+  EXPECT_EQ(pkxarc("-tgSECRET T.ARC"), 0) << output();  // ARC passwords are upper-cased
+  // While pkarc waits for a comment, neither its arguments nor CMDLINE show the password.
+  std::string line = "(sleep 1 | CMDLINE='PKARC -xgSecret T.ARC' " + std::string(PKARC) +
+                     " -xgSecret T.ARC > x.txt 2>&1 & pid=$!; sleep 0.5;"
+                     " tr '\\0' ' ' < /proc/$pid/cmdline > seen.txt; tr '\\0' '\\n' < /proc/$pid/environ | grep -a CMDLINE >> seen.txt;"
+                     " wait $pid)";
+  ASSERT_EQ(run(line, ""), 0) << output();
+  std::vector<uint8_t> seen = file("seen.txt");
+  std::string text(seen.begin(), seen.end());
+  EXPECT_NE(text.find("-xg"), std::string::npos) << text;
+  EXPECT_NE(text.find("CMDLINE=PKARC -xg T.ARC"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ecret"), std::string::npos) << text;
+}
+
+TEST_F(ArcPrograms, CommentsAfterTheEndMark) {
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT C.TXT"), 0);
+  ASSERT_EQ(pkarc("-x T.ARC", "Tools of the trade\nsecond line\n\n"), 0) << output();
+  ASSERT_EQ(pkarc("-c T.ARC", "the text\n\n"), 0) << output();
+  ASSERT_EQ(pkarc("-vc T.ARC"), 0);
+  std::string out = output();
+  EXPECT_NE(out.find("Tools of the trade\nsecond line"), std::string::npos) << out;
+  EXPECT_NE(out.find("A.TXT"), std::string::npos);
+  EXPECT_NE(out.find("              the text"), std::string::npos) << out;
+  // Comments survive an update of the member, and the members still read.
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
+  ArcDirectory dir = arc_read_directory(file("T.ARC"));
+  EXPECT_EQ(dir.comment, "Tools of the trade\nsecond line");
+  ASSERT_EQ(dir.members.size(), 2u);
+  EXPECT_EQ(dir.members[0].comment, "the text");
+  ASSERT_EQ(pkxarc("-t T.ARC"), 0);
+  // "-" removes; an empty first line keeps.
+  ASSERT_EQ(pkarc("-x T.ARC", "\n"), 0);
+  EXPECT_EQ(arc_read_directory(file("T.ARC")).comment, "Tools of the trade\nsecond line");
+  ASSERT_EQ(pkarc("-x T.ARC", "-\n\n"), 0);
+  EXPECT_EQ(arc_read_directory(file("T.ARC")).comment, "");
+}
+
+TEST_F(ArcPrograms, PrintThroughTheHostPrintCommand) {
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
+  fs::create_directory(scratch / "bin");
+  arc_spit(scratch / "bin/lpr", {});
+  std::string script = "#!/bin/sh\ncat \"$1\" > \"" + (scratch / "printed.txt").string() + "\"\n";
+  arc_spit(scratch / "bin/lpr", std::vector<uint8_t>(script.begin(), script.end()));
+  fs::permissions(scratch / "bin/lpr", fs::perms::owner_all);
+  std::string path = "PATH='" + (scratch / "bin").string() + ":/usr/bin:/bin' ";
+  ASSERT_EQ(run(path + PKXARC + " -p T.ARC A.TXT", ""), 0) << output();
+  EXPECT_EQ(file("printed.txt"), file("a.txt"));
+  EXPECT_EQ(run("PATH='" + (scratch / "none").string() + "' " + PKXARC + " -p T.ARC A.TXT", ""), 1);
+  EXPECT_NE(output().find("no print command (lpr or lp) on the PATH"), std::string::npos) << output();
+}
+
+}  // namespace
