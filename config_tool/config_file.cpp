@@ -30,18 +30,6 @@ int16_t write_new_file(const char* name) {
 
 }  // namespace
 
-// Lays the file's first 185 bytes over the record.
-int16_t load_config_file(const char* path) {
-  uint16_t handle;
-  if (dos_open(path, DOS_OPEN_READ, &handle) != 0) return -1;
-  uint8_t bytes[config_record_size];
-  uint16_t done = 0;
-  if (dos_read(handle, bytes, config_record_size, &done) != 0) done = 0;
-  overlay_config(config, bytes, done);
-  dos_close(handle);
-  return 0;
-}
-
 // Writes the record under the name: a new file, then the old file (if any) moved
 // aside, the new one renamed into place, the old one removed. When any step fails the
 // old file keeps its name and its content.

@@ -139,7 +139,7 @@ int run_config_program() {
     config.colour_words[role_highlight_bar] = mono_bar_colour;
   }
   char found[dos_path_size];
-  if (dos_find_program(config_file_name, found, sizeof found) == 0) load_config_file(found);
+  if (dos_find_program(config_file_name, found, sizeof found) == 0) read_config_file(found, config);
 
   clear_screen(prompt_colour);
   run_colour_tests();

@@ -72,9 +72,6 @@ uint16_t directory_maximum(int16_t files_per_archive);
 bool capacity_from_text(const char* text, uint16_t maximum, int16_t* value);
 
 // ---- The file ----
-// Reads up to 185 bytes of the file over the record (a shorter file changes only the
-// leading bytes). 0 when the file was opened; -1 when it cannot be (record untouched).
-int16_t load_config_file(const char* path);
 // Writes the record to the named file in the current directory, through a new file
 // renamed into place, so the old file stays whole when writing fails. 0 when written,
 // -1 when not.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/dos.h"
 #include "shell/byte_order.h"
 
 namespace {
@@ -93,4 +94,15 @@ void overlay_config(ConfigRecord& record, const uint8_t* bytes, size_t count) {
   if (count > config_record_size) count = config_record_size;
   std::memcpy(image, bytes, count);
   decode_config(image, record);
+}
+
+int16_t read_config_file(const char* path, ConfigRecord& record) {
+  uint16_t handle = 0;
+  if (dos_open(path, DOS_OPEN_READ, &handle) != 0) return -1;
+  uint8_t bytes[config_record_size];
+  uint16_t got = 0;
+  if (dos_read(handle, bytes, sizeof bytes, &got) != 0) got = 0;
+  overlay_config(record, bytes, got);
+  dos_close(handle);
+  return 0;
 }

@@ -56,3 +56,7 @@ void decode_config(const uint8_t bytes[config_record_size], ConfigRecord& record
 // Lays the first count bytes of a file (count at most 185) over the record, as a short
 // file does: the fields, or parts of fields, it does not reach keep their values.
 void overlay_config(ConfigRecord& record, const uint8_t* bytes, size_t count);
+
+// Lays the first 185 bytes of the file at a DOS path over the record (a short file
+// changes only the fields it reaches). 0, or -1 when the file cannot be opened.
+int16_t read_config_file(const char* path, ConfigRecord& record);

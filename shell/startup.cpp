@@ -129,15 +129,9 @@ bool find_program(const char* name, char* out, size_t capacity) {
 
 // Reads the record over what it holds: a short file changes only the leading bytes.
 int16_t read_config(const char* path) {
-  uint16_t handle = 0;
-  if (dos_open(path, DOS_OPEN_READ, &handle) != 0) return -1;
-  uint8_t bytes[config_record_size];
-  uint16_t got = 0;
-  if (dos_read(handle, bytes, sizeof bytes, &got) != 0) got = 0;
-  overlay_config(shell.config, bytes, got);
+  if (read_config_file(path, shell.config) != 0) return -1;
   if (shell.config.sort_flag[0] == '\0') copy_text(shell.config.sort_flag, "Y");
   if (shell.config.default_file_spec[0] == '\0') copy_text(shell.config.default_file_spec, "*.ARC");
-  dos_close(handle);
   return 0;
 }
 
