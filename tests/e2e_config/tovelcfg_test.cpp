@@ -90,7 +90,9 @@ ConfigRecord record_with(const Settings& settings) {
 class TovelcfgE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tovelcfg-e2e-XXXXXX";
+    // A name that is already 8.3, so its DOS name does not depend on what else is in
+    // /tmp (other tests come and go there at the same time).
+    char pattern[] = "/tmp/tcXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root = pattern;
     work = root / "work";
