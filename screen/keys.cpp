@@ -42,6 +42,7 @@ int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* promp
     const int16_t prompt_length = int16_t(strlen(prompt));
     const int16_t area = int16_t(column + prompt_length);
     const int16_t avail = int16_t(width - prompt_length);
+    assert(avail >= 1); // the prompt must leave room for the input
     memset(buffer, 0, size_t(size));
     int16_t length = 0, cursor = 0, first = 0;
     set_cursor(row, area);

@@ -26,9 +26,10 @@ constexpr int16_t key_ctrl_home = 375;
 // Waits for a keystroke and returns its key code.
 int16_t read_key();
 // Shows the prompt and an empty input area after it, width columns in all from
-// (row, column), and edits a text of at most size - 1 characters in buffer (which it
-// empties first), the area scrolling sideways. Returns 13 (Enter), 27 (Esc) or the code
-// of any other key it does not handle; buffer holds the text typed so far.
+// (row, column; the prompt must be shorter than width), and edits a text of at most
+// size - 1 characters in buffer (which it empties first), the area scrolling sideways.
+// Returns 13 (Enter), 27 (Esc) or the code of any other key it does not handle; buffer
+// holds the text typed so far.
 int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* prompt, char* buffer,
                    int16_t size, int16_t attr);
 // Edits a field of len characters (buffer of len + 1 bytes, holding a value) shown in

@@ -39,10 +39,11 @@ void draw_edge(int16_t row, int16_t column, int16_t attr, uint8_t ch, int count)
 // A bracketed text centred on a row of the rectangle's width, when it fits.
 bool draw_bracketed(int16_t row, int16_t left, int16_t width, int16_t attr, const char* text)
 {
-    size_t n = strlen(text) + 2;
-    if (n < 3 || n >= size_t(width))
+    const size_t length = strlen(text);
+    if (length == 0 || length + 2 >= size_t(width > 0 ? width : 0))
         return false;
-    int16_t p = int16_t(left + (width - int16_t(n)) / 2);
+    const int16_t n = int16_t(length + 2);
+    const int16_t p = int16_t(left + (width - n) / 2);
     put_text(row, p, attr, "[");
     put_text(row, int16_t(p + 1), attr, text);
     put_text(row, int16_t(p + n - 1), attr, "]");

@@ -31,10 +31,11 @@ size_t append_text(char* dst, size_t capacity, const char* src)
 {
     if (capacity == 0)
         return 0;
-    size_t length = strnlen(dst, capacity);
-    if (length == capacity) {
+    const char* end = static_cast<const char*>(memchr(dst, '\0', capacity));
+    if (end == nullptr) {
         dst[capacity - 1] = '\0';
         return capacity - 1;
     }
+    const size_t length = size_t(end - dst);
     return length + copy_text(dst + length, capacity - length, src);
 }

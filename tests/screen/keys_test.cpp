@@ -139,6 +139,25 @@ TEST_F(ScreenKeys, EditFieldScrollsSideways)
     EXPECT_EQ(cursor(), std::make_pair(int16_t(5), int16_t(5)));
     EXPECT_EQ(std::string(buffer), text.substr(0, 72));
     EXPECT_EQ(screen_text(5, 76, 1), " "); // nothing past the field
+
+    // Left (from the end) and Right (from Home) scroll the area one column at a time:
+    // 71 presses leave the text shown from its second character.
+    const struct {
+        uint16_t first_key; // 0: none
+        uint16_t key;
+        int16_t cursor_column;
+    } scrolls[] = {{0, bios_left, 5}, {bios_home, bios_right, 75}};
+    for (const auto& s : scrolls) {
+        type(text.substr(0, 72).c_str());
+        if (s.first_key != 0)
+            pc_test_push_key(s.first_key);
+        for (int i = 0; i < 71; ++i)
+            pc_test_push_key(s.key);
+        keys({bios_f1});
+        edit_field(5, 2, 74, "ab>", buffer, sizeof buffer, 0x07);
+        EXPECT_EQ(screen_text(5, 5, 71), text.substr(1, 71)) << std::hex << s.key;
+        EXPECT_EQ(cursor(), std::make_pair(int16_t(5), s.cursor_column)) << std::hex << s.key;
+    }
 }
 
 TEST_F(ScreenKeys, EditFieldEndingKeys)

@@ -29,6 +29,10 @@ TEST(TextChoice, WaitChoiceTakesUpperCaseKeysAndLeavesChoicesAlone)
     char answer = '?';
     wait_choice(&answer, "NED"); // a literal: must not be written
     EXPECT_EQ(answer, 'E');
+    // Choices are compared upper-cased, as if the string had been upper-cased.
+    pc_test_push_key(0x1265); // e
+    wait_choice(&answer, "ned");
+    EXPECT_EQ(answer, 'E');
 }
 
 TEST(TextChoice, ReadKeyCodes)
