@@ -2,6 +2,8 @@
 // the file. There is no menu and no way back; every step runs once, in order.
 #include "config_tool/config_tool.h"
 
+#include <algorithm>
+
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "text/text.h"
@@ -10,11 +12,14 @@ ConfigRecord config = config_defaults();
 
 namespace {
 
-constexpr int16_t last_row = 24, last_column = 79;
+constexpr int16_t last_column = 79;
+// The program draws on rows 0 to 24 only, but clearing the screen blanks every row in
+// use, so the user's screen is kept whole, up to 50 lines.
+constexpr int16_t most_rows = 50;
 
 // The user's screen and cursor, put back at the end.
-uint8_t screen_image[rect_buffer_size(0, 0, last_row, last_column)];
-int16_t saved_row, saved_column;
+uint8_t screen_image[rect_buffer_size(0, 0, most_rows - 1, last_column)];
+int16_t saved_last_row, saved_row, saved_column;
 
 // One colour test: the role, its caption, whether the screen is cleared first, the
 // demo screen (nullptr keeps the previous one) and the region the chooser colours.
@@ -40,13 +45,15 @@ const ColourStep colour_steps[] = {
 };
 
 // One text setting: its prompt lines from a row, the field's row, the record's field,
-// the field's length and the width it is shown in.
+// the field's length and the width it is shown in, and what an empty field becomes
+// (nullptr: it stays empty).
 struct TextSetting {
   int16_t prompt_row;
   const char* prompt[2];
   int16_t field_row;
   char* field;
   int16_t length, width;
+  const char* if_empty = nullptr;
 };
 
 // Upper-cases the letters a to z of a text in place.
@@ -92,7 +99,7 @@ void ask_text_settings() {
       {14,
        {"ENTER THE DISK:PATHFILENAME.EXT TO USE IF NONE IS SPECIFIED ON COMMAND LINE.",
         "The default will be *.ARC"},
-       16, config.default_file_spec, 80, 78},
+       16, config.default_file_spec, 80, 78, "*.ARC"},
       {18, {"ENTER THE NAME OF THE EDITOR PROGRAM TO USE ON THE LINE BELOW", nullptr}, 19,
        config.editor_name, 8, 8},
   };
@@ -102,8 +109,9 @@ void ask_text_settings() {
     edit_long_field(setting.field_row, 1, setting.field, setting.length, field_colour,
                     setting.width);
     upper_case(setting.field);
+    if (setting.field[0] == '\0' && setting.if_empty != nullptr)
+      copy_text(setting.field, size_t(setting.length) + 1, setting.if_empty);
   }
-  if (config.default_file_spec[0] == '\0') copy_text(config.default_file_spec, "*.ARC");
 }
 
 // The line count: 25, 43 or 50; anything else typed is stored as 25.
@@ -115,16 +123,17 @@ void ask_line_count() {
   config.screen_lines = line_count(text_to_number(lines_text));
 }
 
-// One capacity, asked from a row until the answer is a number from 0 to the maximum;
-// the field offers the stored value each time.
-void ask_capacity(int16_t row, const char* prompt, uint16_t maximum, int16_t& value) {
+// One capacity, asked from a row until the answer is a whole number from the minimum
+// to the maximum; the field offers the stored value each time.
+void ask_capacity(int16_t row, const char* prompt, uint16_t minimum, uint16_t maximum,
+                  int16_t& value) {
   char number_text[7];
   do {
     put_text(row, 1, prompt_colour, prompt);
     print_at(static_cast<int16_t>(row + 1), 1, prompt_colour, "(MAX = %u)", maximum);
     put_number(number_text, value);
     edit_long_field(static_cast<int16_t>(row + 2), 1, number_text, 6, field_colour, 6);
-  } while (!capacity_from_text(number_text, maximum, &value));
+  } while (!capacity_from_text(number_text, minimum, maximum, &value));
 }
 
 }  // namespace
@@ -132,7 +141,8 @@ void ask_capacity(int16_t row, const char* prompt, uint16_t maximum, int16_t& va
 // The program's steps, in order.
 int run_config_program() {
   video_init();
-  save_rect(0, 0, last_row, last_column, screen_image);
+  saved_last_row = static_cast<int16_t>(std::min(video_state.rows, most_rows) - 1);
+  save_rect(0, 0, saved_last_row, last_column, screen_image);
   get_cursor(&saved_row, &saved_column);
   if (video_state.mono) {
     for (int role = 0; role < role_highlight_bar; ++role) config.colour_words[role] = mono_role_colour;
@@ -147,9 +157,9 @@ int run_config_program() {
   ask_text_settings();
   ask_line_count();
   clear_screen(prompt_colour);
-  ask_capacity(1, "ENTER NUMBER OF FILES PER ARC FILE TO HANDLE:", archive_maximum,
-               config.files_per_archive);
-  ask_capacity(5, "ENTER NUMBER OF FILES PER DIRECTORY TO HANDLE:",
+  ask_capacity(1, "ENTER NUMBER OF FILES PER ARC FILE TO HANDLE:", archive_minimum,
+               archive_maximum, config.files_per_archive);
+  ask_capacity(5, "ENTER NUMBER OF FILES PER DIRECTORY TO HANDLE:", directory_minimum,
                directory_maximum(config.files_per_archive), config.files_per_directory);
 
   int status = 0;
@@ -157,7 +167,7 @@ int run_config_program() {
     error_box("CANNOT WRITE TOVEL.CFG");
     status = 1;
   }
-  restore_rect(0, 0, last_row, last_column, screen_image);
+  restore_rect(0, 0, saved_last_row, last_column, screen_image);
   set_cursor(saved_row, saved_column);
   set_cursor_shape(cursor_underline);
   return status;

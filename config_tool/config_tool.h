@@ -22,6 +22,12 @@ constexpr uint16_t mono_bar_colour = 0x70;
 constexpr uint16_t entry_memory_budget = 44000;
 constexpr uint16_t entry_cost = 30;
 constexpr uint16_t archive_maximum = 1100;
+// The smallest capacities accepted. The entry table always keeps the first member,
+// so 0 files per archive still works; a directory table gives one record to its end
+// mark, so fewer than 2 files per directory could never list a file (and 0 leaves
+// tovel no table at all).
+constexpr uint16_t archive_minimum = 0;
+constexpr uint16_t directory_minimum = 2;
 
 // ---- Demo screens ----
 // A still picture of one of tovel's windows: ten lines of exactly 80 PC characters,
@@ -60,16 +66,19 @@ void colour_test(int role, const char* caption, const DemoScreen* demo, ColourRe
 // ---- Answers ----
 // Decimal value of a typed number: leading blanks skipped, an optional sign, then
 // digits up to the first other character; no digits give 0. Very long numbers are
-// clamped far above every bound, never wrapped.
-int32_t text_to_number(const char* text);
+// clamped far above every bound, never wrapped. When end is given it receives where
+// the number stopped (the text itself when there were no digits).
+int32_t text_to_number(const char* text, const char** end = nullptr);
 // The screen lines for a line count: 25, 43 or 50; anything else gives 25.
 int16_t line_count(int32_t lines);
 // The largest files-per-directory value the memory budget leaves beside the archive
 // table (500 files per archive give 956, 1100 give 356, 0 give 1456).
 uint16_t directory_maximum(int16_t files_per_archive);
-// A typed capacity: true and the value when it is a number from 0 to the maximum;
-// false (value untouched) for a negative or larger number.
-bool capacity_from_text(const char* text, uint16_t maximum, int16_t* value);
+// A typed capacity: true and the value when the text is a whole number (blanks around
+// it allowed; an empty field is 0) from the minimum to the maximum; false (value
+// untouched) for anything else: other characters, a negative, smaller or larger
+// number.
+bool capacity_from_text(const char* text, uint16_t minimum, uint16_t maximum, int16_t* value);
 
 // ---- The file ----
 // Writes the record to the named file in the current directory, through a new file

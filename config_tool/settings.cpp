@@ -12,15 +12,18 @@ constexpr int32_t number_limit = 99999999;
 
 // Decimal value of a typed number: leading blanks skipped, an optional sign, then
 // digits up to the first other character; no digits give 0.
-int32_t text_to_number(const char* text) {
-  while (*text == ' ') ++text;
+int32_t text_to_number(const char* text, const char** end) {
+  const char* at = text;
+  while (*at == ' ') ++at;
   bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  if (*at == '+' || *at == '-') negative = *at++ == '-';
+  const char* digits = at;
   int32_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    value = value * 10 + (*at - '0');
     if (value > number_limit) value = number_limit;
   }
+  if (end != nullptr) *end = at == digits ? text : at;
   return negative ? -value : value;
 }
 
@@ -37,12 +40,14 @@ uint16_t directory_maximum(int16_t files_per_archive) {
   return static_cast<uint16_t>(left / entry_cost - 10);
 }
 
-// A typed capacity, if it may be stored: a whole number from 0 to the maximum.
-// Negative numbers and numbers past the maximum (16-bit overflow included) are
-// refused, so the caller asks again.
-bool capacity_from_text(const char* text, uint16_t maximum, int16_t* value) {
-  int32_t number = text_to_number(text);
-  if (number < 0 || number > maximum) return false;
+// A typed capacity, if it may be stored: a whole number from the minimum to the
+// maximum. Text after the number ("1,000", "12ab"), negative numbers and numbers
+// outside the bounds (16-bit overflow included) are refused, so the caller asks again.
+bool capacity_from_text(const char* text, uint16_t minimum, uint16_t maximum, int16_t* value) {
+  const char* end = text;
+  int32_t number = text_to_number(text, &end);
+  while (*end == ' ') ++end;
+  if (*end != '\0' || number < minimum || number > maximum) return false;
   *value = static_cast<int16_t>(number);
   return true;
 }

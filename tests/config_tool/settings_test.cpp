@@ -39,18 +39,25 @@ TEST(TovelcfgSettings, DirectoryMaximumFollowsFilesPerArchive) {
 TEST(TovelcfgSettings, CapacityBounds) {
   struct Case {
     const char* text;
-    uint16_t maximum;
+    uint16_t minimum, maximum;
     bool accepted;
     int16_t value;
   } cases[] = {
-      {"1100", 1100, true, 1100}, {"1101", 1100, false, 0}, {"", 1100, true, 0},
-      {"956", 956, true, 956},    {"957", 956, false, 0},   {"-1", 1100, false, 0},
-      {"99999", 1100, false, 0},  {"65536", 1456, false, 0}, {"65537", 1456, false, 0},
-      {" 12", 1100, true, 12},
+      {"1100", 0, 1100, true, 1100}, {"1101", 0, 1100, false, 0}, {"", 0, 1100, true, 0},
+      {"956", 2, 956, true, 956},    {"957", 2, 956, false, 0},   {"-1", 0, 1100, false, 0},
+      {"99999", 0, 1100, false, 0},  {"65536", 2, 1456, false, 0}, {"65537", 2, 1456, false, 0},
+      {" 12", 0, 1100, true, 12},    {"+12 ", 0, 1100, true, 12},
+      // Not a whole number: asked again rather than cut at the first other character.
+      {"12ab", 0, 1100, false, 0},   {"1,000", 0, 1100, false, 0}, {"1 2", 0, 1100, false, 0},
+      {"abc", 0, 1100, false, 0},    {"-", 0, 1100, false, 0},
+      // Files per directory: the table needs room for its end mark and one file.
+      {"", 2, 956, false, 0},        {"0", 2, 956, false, 0},     {"1", 2, 956, false, 0},
+      {"2", 2, 956, true, 2},
   };
   for (const Case& c : cases) {
     int16_t value = -99;
-    EXPECT_EQ(capacity_from_text(c.text, c.maximum, &value), c.accepted) << '"' << c.text << '"';
+    EXPECT_EQ(capacity_from_text(c.text, c.minimum, c.maximum, &value), c.accepted)
+        << '"' << c.text << '"';
     EXPECT_EQ(value, c.accepted ? c.value : -99) << '"' << c.text << '"';
   }
 }

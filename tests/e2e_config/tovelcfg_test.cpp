@@ -158,8 +158,51 @@ TEST_F(TovelcfgE2e, AcceptingEveryDefaultWritesTheDefaultRecord) {
   expect_same(read_record(work / "tovel.cfg"), config_defaults());
 }
 
+// The eight colour tests in their order: each names its role, shows its demo screen
+// and colours the test window and its region, and nothing beside them, in the colour
+// tried (one Up from the default, then Esc keeps the default).
+TEST_F(TovelcfgE2e, EachColourTestColoursItsRegionOnItsDemo) {
+  struct Cell {
+    int row, column;
+  };
+  struct Case {
+    const char* caption;
+    const char* demo_text;  // a piece of the demo screen on rows 15 to 24
+    uint8_t tried;
+    std::vector<Cell> inside, outside;
+  } cases[] = {
+      {"[MAIN WINDOW]", "SELECT   NAME", 0x10, {{15, 0}, {24, 79}}, {{14, 0}}},
+      {"[MAIN WINDOW HEADER]", "SELECT   NAME", 0x5F, {{16, 0}, {17, 79}}, {{15, 0}, {18, 0}}},
+      {"[HIGHLITE BAR COLOR]", "========>", 0x0D, {{18, 1}, {18, 9}}, {{18, 0}, {18, 10}, {17, 1}}},
+      {"[STATUS WINDOW]", "[Press any Key to Continue]", 0x29, {{15, 0}, {21, 79}}, {{22, 0}, {14, 0}}},
+      {"[FILE LIST WINDOW1]", "[FILE LIST]", 0x10, {{15, 0}, {24, 15}}, {{15, 16}, {20, 16}}},
+      {"[FILE LIST WINDOW2]", "[FILE LIST]", 0x29, {{15, 0}, {24, 15}}, {{15, 16}, {24, 16}}},
+      {"[DATA INPUT FIELD COLOR]", "[ENTER ARCHIVE FILE MASK BELOW:]", 0x0F, {{20, 1}, {23, 77}},
+       {{20, 0}, {23, 78}, {19, 1}, {24, 1}}},
+      {"[HELP WINDOW]", "[ESC | ENTER to exit help", 0x5F, {{15, 0}, {24, 79}}, {{14, 0}}},
+  };
+  constexpr uint8_t prompt_colour = 0x0F;  // the cleared screen around the tests
+  E2eRun run = this->run(repeat("<Up><dump><Esc>", static_cast<int>(std::size(cases))));
+  ASSERT_EQ(run.dumps.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const E2eScreen& screen = run.dumps[i];
+    int row = 0, column = 0;
+    EXPECT_TRUE(screen.find(c.caption, &row, &column) && row == 5) << c.caption << "\n" << screen.to_string();
+    EXPECT_TRUE(screen.find(c.demo_text, &row, &column) && row >= 15) << c.caption;
+    std::vector<Cell> inside = c.inside;
+    inside.insert(inside.end(), {{0, 0}, {5, 40}});  // the test window
+    EXPECT_EQ(screen.attr(0, 41), prompt_colour) << c.caption;
+    for (Cell cell : inside)
+      EXPECT_EQ(screen.attr(cell.row, cell.column), c.tried) << c.caption << " " << cell.row << "," << cell.column;
+    for (Cell cell : c.outside)
+      EXPECT_NE(screen.attr(cell.row, cell.column), c.tried) << c.caption << " " << cell.row << "," << cell.column;
+  }
+}
+
 // Typed in lower case, stored in upper case; the line count falls back; capacities
-// past their bounds are asked for again with the same maximum.
+// that are not whole numbers within their bounds are asked for again with the same
+// maximum.
 TEST_F(TovelcfgE2e, AnswersAreUpperCasedAndBoundsAskAgain) {
   write_record(work / "tovel.cfg", config_defaults());  // replaced in place
   std::string keys = accept_colours +
@@ -173,15 +216,20 @@ TEST_F(TovelcfgE2e, AnswersAreUpperCasedAndBoundsAskAgain) {
                      "1101<Enter><dump archive asked again>"
                      "<Ctrl-End>-5<Enter>"
                      "<Ctrl-End>99999<Enter>"
+                     "<Ctrl-End>12ab<Enter><dump archive asked again>"
                      "<Ctrl-End>1100<Enter>"
                      "957<Enter><dump directory asked again>"
+                     "<Ctrl-End><Enter>"
+                     "<Ctrl-End>1<Enter><dump directory asked again>"
                      "<Ctrl-End>356<Enter>";
   E2eRun run = this->run(keys);
   ASSERT_EQ(run.status, 0) << run.output << run.last().to_string();
-  ASSERT_EQ(run.dumps.size(), 3u);
-  EXPECT_EQ(run.dumps[0].row(3), " 500");
-  EXPECT_EQ(run.dumps[1].row(6), " (MAX = 356)");
-  EXPECT_EQ(run.dumps[1].row(7), " 500");
+  ASSERT_EQ(run.dumps.size(), 5u);
+  for (int i : {0, 1}) EXPECT_EQ(run.dumps[i].row(3), " 500") << i;
+  for (int i : {2, 3}) {
+    EXPECT_EQ(run.dumps[i].row(6), " (MAX = 356)") << i;
+    EXPECT_EQ(run.dumps[i].row(7), " 500") << i;
+  }
 
   expect_same(read_record(work / "tovel.cfg"),
               record_with({"PKPAK.EXE", "PKUNPAK.EXE", "D", "N", "C:\\ARCS\\*.ARC", "EDLIN", 43,
@@ -243,51 +291,126 @@ TEST_F(TovelcfgE2e, MonochromeStartsWithMonochromeColours) {
   expect_same(read_record(work / "tovel.cfg"), want);
 }
 
+// The user's screen comes back whole, on every line count: the program clears all the
+// rows in use, not only the 25 it draws on.
+TEST_F(TovelcfgE2e, ScreenComesBackOnEveryLineCount) {
+  for (int rows : {25, 50}) {
+    E2eRun run = this->run(accept_everything, {"TOVEL_ROWS=" + std::to_string(rows)});
+    ASSERT_EQ(run.status, 0) << run.output << run.last().to_string();
+    const E2eScreen& screen = run.last();
+    ASSERT_EQ(screen.rows, rows);
+    for (int row = 0; row < rows; ++row) {
+      EXPECT_EQ(screen.row(row), "") << rows << " rows, row " << row;
+      for (int column : {0, 79}) EXPECT_EQ(screen.attr(row, column), 0x07) << rows << " rows, row " << row;
+    }
+    EXPECT_EQ(screen.cursor, "underline");
+  }
+}
+
 // When the new file cannot be written the user is told, the old file stays whole and
 // the program ends with status 1.
 TEST_F(TovelcfgE2e, FailedWriteIsReportedAndKeepsTheOldFile) {
   ConfigRecord old_record = config_defaults();
   old_record.files_per_archive = 700;
-  write_record(work / "tovel.cfg", old_record);
-  std::vector<uint8_t> before = read_bytes(work / "tovel.cfg");
-  fs::create_directory(work / "TOVELCFG.$$$");  // the name the new file needs is taken
+  // A directory (with a file in it) takes the name one step of the replacement needs:
+  // the new file's, or the name the old file moves to while the new one takes its place.
+  for (const char* taken : {"TOVELCFG.$$$", "TOVELCFG.OLD"}) {
+    write_record(work / "tovel.cfg", old_record);
+    std::vector<uint8_t> before = read_bytes(work / "tovel.cfg");
+    fs::create_directory(work / taken);
+    std::ofstream(work / taken / "KEEP");
 
-  E2eRun run = this->run(repeat("<Enter>", 8) + "<Ctrl-End>pkpak.exe" + repeat("<Enter>", 9) +
-                         "<dump failed>x");
-  EXPECT_EQ(run.status, 1) << run.output << run.last().to_string();
-  ASSERT_GE(run.dumps.size(), 1u);
-  EXPECT_TRUE(run.dumps[0].contains("AN ERROR HAS OCCURRED")) << run.dumps[0].to_string();
-  EXPECT_TRUE(run.dumps[0].contains("CANNOT WRITE TOVEL.CFG")) << run.dumps[0].to_string();
-  EXPECT_EQ(read_bytes(work / "tovel.cfg"), before);
+    E2eRun run = this->run(repeat("<Enter>", 8) + "<Ctrl-End>pkpak.exe" + repeat("<Enter>", 9) +
+                           "<dump failed>x");
+    EXPECT_EQ(run.status, 1) << taken << run.output << run.last().to_string();
+    ASSERT_GE(run.dumps.size(), 1u) << taken;
+    EXPECT_TRUE(run.dumps[0].contains("AN ERROR HAS OCCURRED")) << run.dumps[0].to_string();
+    EXPECT_TRUE(run.dumps[0].contains("CANNOT WRITE TOVEL.CFG")) << run.dumps[0].to_string();
+    EXPECT_EQ(read_bytes(work / "tovel.cfg"), before) << taken;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{taken, "tovel.cfg"})) << taken;
+    fs::remove_all(work / taken);
+  }
 }
 
 #ifdef TOVEL_PATH
-// What tovelcfg wrote is what tovel starts with: the main window colour chosen here
-// colours tovel's environment screen.
-TEST_F(TovelcfgE2e, TovelStartsWithTheChosenColours) {
-  E2eRun config_run = this->run("<Up><Enter>" + repeat("<Enter>", 16));  // main window 0x10
-  ASSERT_EQ(config_run.status, 0) << config_run.output;
-  ASSERT_EQ(read_record(work / "tovel.cfg").colour_words[role_main_window], 0x10);
+// An archive of stored members of four bytes each, the end mark after them.
+std::string archive_of(const std::vector<std::string>& names) {
+  std::string bytes;
+  auto put_word = [&](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  for (const std::string& name : names) {
+    bytes += "\x1A\x02";
+    std::string field = name;
+    field.resize(13, '\0');
+    bytes += field;
+    put_word(4, 4);       // compressed size
+    put_word(0x1187, 2);  // date 12/07/88
+    put_word(0x8822, 2);  // time 17:01:04
+    put_word(0, 2);       // CRC (not checked when the directory is read)
+    put_word(4, 4);       // length
+    bytes += "data";
+  }
+  return bytes + std::string("\x1A\x00", 2);
+}
 
-  // tovel wants its viewer on PATH: a fake that does nothing.
+// What tovelcfg wrote is what tovel starts with: the default specification opens the
+// sample archive, the archive window has the main window colour chosen, the screen
+// the line count chosen, and the entry table keeps files per archive - 1 members.
+TEST_F(TovelcfgE2e, TovelStartsWithTheSettingsChosen) {
+  // tovel checks its outside programs at start-up: fakes that do nothing.
   fs::path bin = root / "bin";
   fs::create_directories(bin);
-  std::ofstream(bin / "list") << "#!/bin/sh\nexit 0\n";
-  fs::permissions(bin / "list", fs::perms::owner_all);
-  std::ofstream(work / "SAMPLE.ARC");
-  E2eRun run = e2e_run({.program = TOVEL_PATH,
-                        .env = {"PATH=" + bin.string() + ":/usr/bin:/bin"},
-                        .cwd = work.string(),
-                        .keys = "<dump tovel>"});
-  ASSERT_FALSE(run.timed_out);
-  bool shown = false;
-  for (const E2eScreen& screen : run.dumps) {
-    int row, column;
-    if (!screen.find("[CURRENT TOVEL ENVIRONMENT]", &row, &column)) continue;
-    shown = true;
-    EXPECT_EQ(screen.attr(0, 0), 0x10) << screen.to_string();
+  for (const char* program : {"pkarc", "pkxarc", "list"}) {
+    std::ofstream(bin / program) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(bin / program, fs::perms::owner_all);
   }
-  EXPECT_TRUE(shown) << run.output << run.last().to_string();
+  const std::vector<std::string> members = {"ALPHA.TXT", "BRAVO.TXT", "CHARLIE.TXT", "DELTA.TXT"};
+  std::ofstream(work / "SAMPLE.ARC", std::ios::binary) << archive_of(members);
+
+  struct Case {
+    std::string colour_keys;  // in the main window's colour test
+    uint8_t main_window;
+    std::string lines, files_per_archive;
+    int rows, members_shown;
+  } cases[] = {
+      {"<Up><Enter>", 0x10, "43", "3", 43, 2},
+      {"<Right><Enter>", 0x2F, "25", "600", 25, 4},
+  };
+  for (const Case& c : cases) {
+    fs::remove(work / "tovel.cfg");  // each case starts from the defaults
+    // The other colour tests and the first four settings as offered, the sample
+    // archive as the default specification, no editor, then the line count and files
+    // per archive; files per directory as offered.
+    std::string keys = c.colour_keys + repeat("<Enter>", 7) + repeat("<Enter>", 4) +
+                       "<Ctrl-End>sample.arc<Enter><Enter>" + c.lines + "<Enter><Ctrl-End>" +
+                       c.files_per_archive + "<Enter><Enter>";
+    E2eRun config_run = this->run(keys);
+    ASSERT_EQ(config_run.status, 0) << config_run.output << config_run.last().to_string();
+
+    // The archive window waits for a key: the screen is read there, before Esc ends
+    // the program.
+    E2eRun run = e2e_run({.program = TOVEL_PATH,
+                          .env = {"PATH=" + bin.string() + ":/usr/bin:/bin"},
+                          .cwd = work.string(),
+                          .keys = "<dump archive window><Esc>"});
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_GE(run.dumps.size(), 2u) << run.output << run.last().to_string();
+    const E2eScreen& screen = run.dumps[0];
+    ASSERT_EQ(screen.label, "archive window");
+    EXPECT_EQ(screen.rows, c.rows) << screen.to_string();
+    EXPECT_TRUE(screen.contains("SAMPLE.ARC]")) << screen.to_string();
+    EXPECT_EQ(screen.attr(0, 0), c.main_window) << screen.to_string();
+    EXPECT_EQ(screen.attr(c.rows - 1, 79), c.main_window) << screen.to_string();
+    for (int i = 0; i < static_cast<int>(members.size()); ++i)
+      EXPECT_EQ(screen.contains(members[i]), i < c.members_shown)
+          << members[i] << " with files per archive " << c.files_per_archive << "\n"
+          << screen.to_string();
+  }
 }
 #endif
 
