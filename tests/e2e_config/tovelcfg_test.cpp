@@ -307,32 +307,42 @@ TEST_F(TovelcfgE2e, ScreenComesBackOnEveryLineCount) {
   }
 }
 
-// When the new file cannot be written the user is told, the old file stays whole and
-// the program ends with status 1.
-TEST_F(TovelcfgE2e, FailedWriteIsReportedAndKeepsTheOldFile) {
+// The names replacing the file works through, when taken by the user's own files,
+// are passed over: those files stay as they were and the new record is written.
+TEST_F(TovelcfgE2e, ReplacingPassesOverTakenScratchNames) {
   ConfigRecord old_record = config_defaults();
   old_record.files_per_archive = 700;
-  // A directory (with a file in it) takes the name one step of the replacement needs:
-  // the new file's, or the name the old file moves to while the new one takes its place.
   for (const char* taken : {"TOVELCFG.$$$", "TOVELCFG.OLD"}) {
     write_record(work / "tovel.cfg", old_record);
-    std::vector<uint8_t> before = read_bytes(work / "tovel.cfg");
     fs::create_directory(work / taken);
     std::ofstream(work / taken / "KEEP");
 
-    E2eRun run = this->run(repeat("<Enter>", 8) + "<Ctrl-End>pkpak.exe" + repeat("<Enter>", 9) +
-                           "<dump failed>x");
-    EXPECT_EQ(run.status, 1) << taken << run.output << run.last().to_string();
-    ASSERT_GE(run.dumps.size(), 1u) << taken;
-    EXPECT_TRUE(run.dumps[0].contains("AN ERROR HAS OCCURRED")) << run.dumps[0].to_string();
-    EXPECT_TRUE(run.dumps[0].contains("CANNOT WRITE TOVEL.CFG")) << run.dumps[0].to_string();
-    EXPECT_EQ(read_bytes(work / "tovel.cfg"), before) << taken;
+    E2eRun run = this->run(repeat("<Enter>", 17));
+    EXPECT_EQ(run.status, 0) << taken << run.output << run.last().to_string();
+    EXPECT_EQ(read_record(work / "tovel.cfg").files_per_archive, 700) << taken;
+    EXPECT_TRUE(fs::exists(work / taken / "KEEP")) << taken;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(work)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{taken, "tovel.cfg"})) << taken;
     fs::remove_all(work / taken);
   }
+}
+
+// A "tovel.cfg" that cannot be replaced (here a directory) is reported, left as it
+// was, and no scratch file stays behind.
+TEST_F(TovelcfgE2e, FailedWriteIsReportedAndKeepsTheOldFile) {
+  fs::create_directory(work / "tovel.cfg");
+  std::ofstream(work / "tovel.cfg" / "KEEP");
+  E2eRun run = this->run(repeat("<Enter>", 17) + "<dump failed>x");
+  EXPECT_EQ(run.status, 1) << run.output << run.last().to_string();
+  ASSERT_GE(run.dumps.size(), 1u);
+  EXPECT_TRUE(run.dumps[0].contains("AN ERROR HAS OCCURRED")) << run.dumps[0].to_string();
+  EXPECT_TRUE(run.dumps[0].contains("CANNOT WRITE TOVEL.CFG")) << run.dumps[0].to_string();
+  EXPECT_TRUE(fs::exists(work / "tovel.cfg" / "KEEP"));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(work)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, (std::vector<std::string>{"tovel.cfg"}));
 }
 
 #ifdef TOVEL_PATH
