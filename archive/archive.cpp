@@ -3,6 +3,7 @@
 // member data is skipped.
 #include "archive/archive.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -47,11 +48,11 @@ int16_t walk_headers(uint16_t handle) {
     if (read_byte(handle) != header_marker) return read_not_archive;
     int type = read_byte(handle);
     if (type < 0) return read_not_archive;
+    ArcEntry& entry = shell.entry_table[i];
+    entry.method = static_cast<uint8_t>(type);
     if (type == end_of_archive) return read_ok;
     if (type > last_known_type) return read_not_archive;
 
-    ArcEntry& entry = shell.entry_table[i];
-    entry.method = static_cast<uint8_t>(type);
     bool long_header = type != 1;
     uint8_t rest[long_header_rest];
     uint16_t wanted = long_header ? long_header_rest : short_header_rest;
@@ -61,6 +62,9 @@ int16_t walk_headers(uint16_t handle) {
     entry.name[sizeof entry.name - 1] = '\0';  // a damaged name still ends in its field
 
     // Skipping past the end of the file succeeds; a cut member shows at the next marker.
+    // A size the forward move cannot take (2 GiB or more) would move backwards and could
+    // read the same header for ever.
+    if (entry.size > uint32_t(INT32_MAX)) return read_corrupt;
     uint32_t position = 0;
     if (dos_seek(handle, static_cast<int32_t>(entry.size), DOS_SEEK_CURRENT, &position) != 0)
       return read_corrupt;
@@ -73,7 +77,7 @@ int16_t walk_headers(uint16_t handle) {
     shell.last_entry = i;
     ++i;
     // The table keeps at most files_per_archive - 1 members, and always the first.
-    if (i > static_cast<int16_t>(shell.files_per_archive - 2)) return read_ok;
+    if (i > shell.files_per_archive - 2) return read_ok;
   }
 }
 
@@ -85,6 +89,13 @@ const char* const method_names[10] = {" ",        "NONE",     "NONE",     "PACKE
 
 const char* const reader_messages[4] = {"", "File is not an Archive.", "Archive file is corrupt.",
                                         "Access denined."};
+
+// All files_per_archive + 2 slots: the reader may fill slot 0 even when the capacity is
+// below 1, and a tag left there would carry over to the new archive.
+void clear_entry_table() {
+  if (shell.files_per_archive < 0) return;  // no table of that size was ever made
+  std::memset(shell.entry_table, 0, sizeof(ArcEntry) * (size_t(shell.files_per_archive) + 2));
+}
 
 // Opens the archive, walks its headers into the entry table, closes it.
 int16_t read_archive(const char* archive_name) {

@@ -40,6 +40,10 @@ constexpr int normalised_name_length = 12;
 // ReadResult.
 int16_t read_archive(const char* archive_name);
 
+// Zero-fills every slot of the entry table, tag words included, for a newly selected
+// archive (a re-read of the same archive keeps the tags on their slots).
+void clear_entry_table();
+
 // The 8.3 form of a name or mask as a file-control block holds it: name and extension
 // padded with blanks to 8 and 3 characters, the rest of a part after '*' filled with
 // '?', joined by a dot. Letters are upper-cased. out holds 13 bytes.

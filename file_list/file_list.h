@@ -1,6 +1,6 @@
 // STAND-IN until the file list window arrives: the directory table record and the
-// window's interface, so the main loop can be built and run. The window itself only
-// returns "no choice".
+// window's interface, so the main loop can be built and run. The window itself waits
+// for a key and returns "no choice".
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "commands/commands.h"
 #include "file_list/file_list.h"
 #include "platform/dos.h"
-#include "platform/pc.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -20,9 +19,6 @@ constexpr const char program_title[] = "TOVEL 8.76";
 
 // A pattern: the file list window picks the archive.
 bool has_wildcard(const char* text) { return std::strpbrk(text, "?*") != nullptr; }
-
-// Ends the program; the exit handler puts the user's screen back.
-[[noreturn]] void end_program(int status) { pc_exit(status); }
 
 // The plain-line failures: the message stays until a key is pressed.
 [[noreturn]] void end_after_key(int status) {
@@ -57,9 +53,7 @@ bool select_archive() {
     if (result == file_list_none) end_program(0);
     chosen = chosen_path;
   }
-  // Slots 0 to files_per_archive - 1 (tags included) start empty for a new archive.
-  if (shell.files_per_archive > 0)
-    std::memset(shell.entry_table, 0, sizeof(ArcEntry) * size_t(shell.files_per_archive));
+  clear_entry_table();  // a new archive starts untagged
   copy_text(shell.archive_path, chosen);
   if (std::strchr(shell.archive_path, '.') == nullptr) append_text(shell.archive_path, ".arc");
   upper_case(shell.archive_path);

@@ -8,7 +8,6 @@
 #include "archive/archive.h"
 #include "file_list/file_list.h"
 #include "platform/dos.h"
-#include "platform/pc.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
 #include "text/text.h"
@@ -20,6 +19,7 @@ constexpr const char default_extractor[] = "PKXARC.EXE";
 constexpr const char prompt_text[] = "ENTER 'EXIT' TO RETURN TO TOVEL$_$P$G";
 constexpr const char viewer_file[] = "list.com";
 constexpr int16_t row_bytes = 160;
+constexpr int spec_limit = sizeof shell.archive_spec - 1;
 
 // Any entry of that name in the current directory, files, hidden files and
 // directories alike.
@@ -31,7 +31,22 @@ bool name_taken(const char* name) {
 // Waits for a key and ends the program; the start-up failures all end this way.
 [[noreturn]] void stop_after_key(int status) {
   read_key();
-  pc_exit(status);
+  end_program(status);
+}
+
+// A start-up value that does not fit where the program keeps it: the message (with the
+// limit), a key, exit status 1. Going on with a cut value would work on another file or
+// directory than the one meant.
+[[noreturn]] void refuse_start(const char* message, int limit) {
+  tty_printf(message, limit);
+  stop_after_key(1);
+}
+
+// Slashes, which the DOS services take as backslashes, become backslashes, so that the
+// path helpers see every directory a host user types.
+void backslash_separators(char* text) {
+  for (; *text != '\0'; ++text)
+    if (*text == '/') *text = '\\';
 }
 
 // Zero-filled memory for count records of size bytes, or nullptr. A negative count
@@ -45,9 +60,12 @@ void* allocate_table(int32_t count, size_t size) {
 void take_start_values(int argc, char** argv) {
   shell.archive_spec[0] = '\0';
   shell.start_drive = dos_get_drive();
+  // A host directory deeper than a DOS path reaches has no DOS name; taking the root
+  // instead would list and change files somewhere else.
   char directory[dos_directory_size];
   if (dos_get_cwd(static_cast<uint8_t>(shell.start_drive), directory, sizeof directory) != 0)
-    directory[0] = '\0';
+    refuse_start("Current directory too deep for DOS (at most %d characters).\n",
+                 static_cast<int>(dos_directory_size - 1));
   char drive_root[4] = {static_cast<char>('A' + shell.start_drive), ':', '\\', '\0'};
   copy_text(shell.start_dir, drive_root);
   append_text(shell.start_dir, directory);
@@ -56,22 +74,17 @@ void take_start_values(int argc, char** argv) {
   copy_text(shell.config.archiver_name, default_archiver);
   copy_text(shell.config.extractor_name, default_extractor);
 
-  if (argc > 1) {
-    // A longer argument would name another file than the one the user meant.
-    if (std::strlen(argv[1]) >= sizeof shell.archive_spec) {
-      tty_printf("Archive specification too long (at most %d characters).\n",
-                 static_cast<int>(sizeof shell.archive_spec - 1));
-      stop_after_key(1);
-    }
-    copy_text(shell.archive_spec, argv[1]);
-  }
+  if (argc > 1 && !take_archive_spec(argv[1]))
+    refuse_start("Archive specification too long (at most %d characters).\n", spec_limit);
 }
 
 // Step 14: the default specification's parts, with "*" and "arc" for what it lacks.
 void take_default_parts() {
   shell.default_drive[0] = shell.default_dir[0] = shell.default_name[0] = shell.default_ext[0] = '\0';
-  split_path(shell.config.default_file_spec, shell.default_drive, shell.default_dir,
-             shell.default_name, shell.default_ext);
+  char spec[sizeof shell.config.default_file_spec];
+  copy_text(spec, shell.config.default_file_spec);
+  backslash_separators(spec);
+  split_path(spec, shell.default_drive, shell.default_dir, shell.default_name, shell.default_ext);
   if (shell.default_name[0] == '\0') copy_text(shell.default_name, "*");
   if (shell.default_ext[0] == '\0') copy_text(shell.default_ext, "arc");
 }
@@ -164,6 +177,11 @@ void out_of_memory() {
   stop_after_key(0);
 }
 
+// std::exit runs the handlers last registered first: restore_at_exit, then the PC's own
+// pc_stop, which shows the final screen and gives the terminal back (pc_exit would stop
+// the PC before the user's screen is put back).
+void end_program(int status) { std::exit(status); }
+
 // Line mode, screen, cursor position and shape as the program found them.
 void restore_at_exit() {
   if (video_state.rows != shell.startup_lines) set_screen_lines(shell.startup_lines);
@@ -209,12 +227,26 @@ void upper_case(char* text) {
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
 }
 
-// TOVELEX as typed, with a backslash at the end when it has none.
-void take_extract_dir(const char* value) {
+// The whole text or nothing: a specification longer than archive_spec holds is refused.
+bool take_archive_spec(const char* text) {
+  if (std::strlen(text) >= sizeof shell.archive_spec) return false;
+  copy_text(shell.archive_spec, text);
+  backslash_separators(shell.archive_spec);
+  return true;
+}
+
+// TOVELEX as typed, with a backslash at the end when it has none; a value that does not
+// fit with that backslash is refused rather than cut.
+bool take_extract_dir(const char* value) {
   shell.extract_dir[0] = '\0';
-  if (value == nullptr) return;
-  size_t length = copy_text(shell.extract_dir, value);
-  if (length > 0 && shell.extract_dir[length - 1] != '\\') append_text(shell.extract_dir, "\\");
+  if (value == nullptr || value[0] == '\0') return true;
+  size_t length = std::strlen(value);
+  bool needs_backslash = value[length - 1] != '\\' && value[length - 1] != '/';
+  if (length + (needs_backslash ? 1 : 0) >= sizeof shell.extract_dir) return false;
+  copy_text(shell.extract_dir, value);
+  backslash_separators(shell.extract_dir);
+  if (needs_backslash) append_text(shell.extract_dir, "\\");
+  return true;
 }
 
 // The rules in their order: monochrome shows 25; only 25, 43 and 50 exist; more than 25
@@ -279,14 +311,17 @@ void start_shell(int argc, char** argv) {
   shell.startup_mode = get_video_mode();                // 6
   // 7: every command interpreter started later shows how to come back.
   dos_setenv("PROMPT", prompt_text);
-  take_extract_dir(tovelex);                            // 8
+  if (!take_extract_dir(tovelex))                       // 8
+    refuse_start("TOVELEX too long (at most %d characters with its closing backslash).\n",
+                 static_cast<int>(sizeof shell.extract_dir - 1));
   video_init();                                         // 9
   if (video_state.colour && shell.startup_mode != 3) set_video_mode(3);  // 10
   if (video_state.mono && shell.startup_mode != 7) set_video_mode(7);
   shell.startup_lines = video_state.rows;               // 11
   load_config();                                        // 12
-  if (shell.archive_spec[0] == '\0')                    // 13
-    copy_text(shell.archive_spec, shell.config.default_file_spec);
+  if (shell.archive_spec[0] == '\0' &&                 // 13
+      !take_archive_spec(shell.config.default_file_spec))
+    refuse_start("Default file specification too long (at most %d characters).\n", spec_limit);
   take_default_parts();                                 // 14
   if (shell.mono_requested) {                           // 15
     for (int role = 0; role < role_highlight_bar; ++role) shell.colour_words[role] = shell.mono_normal_colour;

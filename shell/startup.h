@@ -29,6 +29,10 @@ void load_config();
 // Reports a failed allocation, waits for a key and ends the program with status 0.
 [[noreturn]] void out_of_memory();
 
+// Ends the program with the status. The exit handler runs first, then the PC gives the
+// terminal back, so the user's screen is what the PC shows last.
+[[noreturn]] void end_program(int status);
+
 // The exit handler: the start-up line mode, screen and cursor back as they were.
 void restore_at_exit();
 
@@ -42,9 +46,14 @@ void upper_case(char* text);
 void choose_list_file_name();
 // The same from the name after shell.list_file_name on: that name proved taken.
 void choose_next_list_file_name();
-// The TOVELEX value (nullptr when unset) into shell.extract_dir, with a trailing
-// backslash when it is not empty.
-void take_extract_dir(const char* value);
+// A specification (the argument, or the configured default) into shell.archive_spec,
+// slashes taken as backslashes. False, with archive_spec unchanged, when it does not
+// fit: a cut name would name another file.
+bool take_archive_spec(const char* text);
+// The TOVELEX value (nullptr when unset) into shell.extract_dir, slashes taken as
+// backslashes, with a trailing backslash when it is not empty. False, with extract_dir
+// empty, when the value and its backslash do not fit.
+bool take_extract_dir(const char* value);
 // The line count the screen gets: the requested one checked against the adapter, and
 // never fewer than the start-up lines (except on monochrome screens).
 int16_t settled_line_count(int16_t requested, int16_t startup_lines, const VideoState& video,

@@ -69,6 +69,9 @@ TEST_F(ArchiveReader, ResultsOfBrokenAndEmptyFiles) {
       {"member data cut", member(2, "A.TXT", 5) + member(2, "B.TXT", 100).substr(0, 40),
        read_not_archive, 1},
       {"garbage after a member", member(2, "A.TXT", 5) + "xx", read_not_archive, 0},
+      // A size of 2 GiB or more: skipping it would move back onto the header again.
+      {"size that wraps back", member(2, "A.TXT", 0).replace(15, 4, "\xe3\xff\xff\xff") + end_mark,
+       read_corrupt, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.result, read(c.bytes)) << c.what;
@@ -153,6 +156,17 @@ TEST_F(ArchiveReader, TableLimit) {
   for (int16_t n : {1, 0}) {
     EXPECT_EQ(read_ok, read(archive, n));
     EXPECT_EQ(0, shell.last_entry) << n;
+  }
+}
+
+TEST_F(ArchiveReader, NewArchiveStartsUntaggedEvenInATableOfOne) {
+  for (int16_t n : {500, 1, 0}) {
+    ASSERT_EQ(read_ok, read(member(2, "A.TXT", 1) + end_mark, n));
+    shell.entry_table[0].tag = 1;
+    clear_entry_table();
+    ASSERT_EQ(read_ok, read(member(2, "B.TXT", 1) + end_mark, n));
+    EXPECT_STREQ("B.TXT", shell.entry_table[0].name) << n;
+    EXPECT_EQ(0, shell.entry_table[0].tag) << n;
   }
 }
 

@@ -1,10 +1,13 @@
 // tovel end to end through the headless front: the messages of a missing archive, a
-// file that is not an archive, a corrupt archive and a missing archiver, with their
-// exit statuses. The outside programs are small fakes that log their command line.
+// file that is not an archive, a corrupt archive, a missing archiver and start values
+// that do not fit, with their exit statuses; the environment screen, the line count,
+// and the user's screen back at the end. The outside programs are small fakes that
+// log their command line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -41,14 +44,14 @@ class ShellE2e : public ::testing::Test {
   void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
-  // A configuration file naming these programs.
-  void configure(const char* archiver, const char* extractor, int16_t files_per_archive = 500,
-                 int16_t screen_lines = 25) {
+  // A configuration file: the defaults with the given programs, changed as a test needs.
+  ConfigRecord programs(const char* archiver, const char* extractor) {
     ConfigRecord record = config_defaults();
-    record.screen_lines = screen_lines;
     std::snprintf(record.archiver_name, sizeof record.archiver_name, "%s", archiver);
     std::snprintf(record.extractor_name, sizeof record.extractor_name, "%s", extractor);
-    record.files_per_archive = files_per_archive;
+    return record;
+  }
+  void configure(const ConfigRecord& record) {
     uint8_t bytes[config_record_size];
     encode_config(record, bytes);
     write_file("tovel.cfg", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
@@ -58,12 +61,12 @@ class ShellE2e : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   E2eRun run(const std::vector<std::string>& args, const std::string& keys,
-             std::vector<std::string> env = {}) {
+             std::vector<std::string> env = {}, const fs::path& cwd = {}) {
     env.push_back("PATH=" + (dir / "bin").string() + ":/usr/bin:/bin");
     return e2e_run({.program = TOVEL_PATH,
                     .args = args,
                     .env = env,
-                    .cwd = dir.string(),
+                    .cwd = cwd.empty() ? dir.string() : cwd.string(),
                     .keys = keys});
   }
 
@@ -71,18 +74,25 @@ class ShellE2e : public ::testing::Test {
   std::string dos_dir;  // the test directory as tovel names it
 };
 
+// The screen as the program showed it at the first <dump> (the final dump is the
+// user's screen again, put back by the exit handler).
+const E2eScreen& shown(const E2eRun& run) {
+  static const E2eScreen none;
+  return run.dumps.size() > 1 ? run.dumps.front() : none;
+}
+
 TEST_F(ShellE2e, MissingArchive) {
-  E2eRun result = run({"nosuch.arc"}, "x");
+  E2eRun result = run({"nosuch.arc"}, "<dump>x");
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ("File " + dos_dir + "\\NOSUCH.ARC not found.", result.last().row(0))
-      << result.last().to_string();
+  EXPECT_EQ("File " + dos_dir + "\\NOSUCH.ARC not found.", shown(result).row(0))
+      << shown(result).to_string();
 }
 
 TEST_F(ShellE2e, NotAnArchiveOffersTheViewerAndEndsWithStatusOne) {
   write_file("JUNK.ARC", "this is text, not an archive\n");
-  E2eRun result = run({"junk"}, "v");
+  E2eRun result = run({"junk"}, "<dump>v");
   EXPECT_EQ(1, result.status);
-  const E2eScreen& screen = result.last();
+  const E2eScreen& screen = shown(result);
   EXPECT_EQ(dos_dir + "\\JUNK.ARC File is not an Archive.", screen.row(0)) << screen.to_string();
   EXPECT_EQ("Press V to view the file any other key to continue.", screen.row(1));
   EXPECT_EQ("list " + dos_dir + "\\JUNK.ARC\n", log());
@@ -96,9 +106,9 @@ TEST_F(ShellE2e, NotAnArchiveOffersTheViewerAndEndsWithStatusOne) {
 TEST_F(ShellE2e, CorruptArchive) {
   // A member header that stops after 10 of its 27 bytes.
   write_file("CUT.ARC", std::string("\x1a\x08NAME.TXT\0\0", 12));
-  E2eRun result = run({"cut.arc"}, "x");
+  E2eRun result = run({"cut.arc"}, "<dump>x");
   EXPECT_EQ(0, result.status);
-  const E2eScreen& screen = result.last();
+  const E2eScreen& screen = shown(result);
   EXPECT_EQ(dos_dir + "\\CUT.ARC Archive file is corrupt.", screen.row(0)) << screen.to_string();
   EXPECT_EQ("Press any key to Exit", screen.row(1));
 }
@@ -114,36 +124,75 @@ TEST_F(ShellE2e, OutsideProgramChecks) {
   };
   write_file("A.ARC", std::string("\x1a\x00", 2));
   for (const Case& c : cases) {
-    configure(c.archiver, c.extractor);
-    E2eRun result = run({"a.arc"}, "x");
+    configure(programs(c.archiver, c.extractor));
+    E2eRun result = run({"a.arc"}, "<dump>x");
     EXPECT_EQ(0, result.status) << c.message;
-    EXPECT_EQ(c.message, result.last().row(0)) << result.last().to_string();
-    EXPECT_EQ(0x0B, result.last().attr(0, 0));  // on the cleared command screen
+    EXPECT_EQ(c.message, shown(result).row(0)) << shown(result).to_string();
+    EXPECT_EQ(0x0B, shown(result).attr(0, 0));  // on the cleared command screen
   }
 }
 
 TEST_F(ShellE2e, UnusableCapacityEndsInTheMemoryReport) {
-  configure("PKARC.EXE", "PKXARC.EXE", -5);
+  struct Case {
+    int16_t files_per_archive, files_per_directory;
+    const char* figures;
+  } cases[] = {
+      {-5, 500, "Files Per Arc to handle = -5 Files per dir=500"},
+      {500, -1, "Files Per Arc to handle = 500 Files per dir=-1"},
+      {500, 0, "Files Per Arc to handle = 500 Files per dir=0"},  // no room for the end mark
+  };
   write_file("A.ARC", std::string("\x1a\x00", 2));
-  E2eRun result = run({"a.arc"}, "x");
-  EXPECT_EQ(0, result.status);
-  const E2eScreen& screen = result.last();
-  EXPECT_EQ("Insufficient memory for current allocation scheme.", screen.row(0)) << screen.to_string();
-  EXPECT_EQ("Files Per Arc to handle = -5 Files per dir=500", screen.row(2));
-  EXPECT_EQ("Press any key to continue", screen.row(4));
+  for (const Case& c : cases) {
+    ConfigRecord record = programs("PKARC.EXE", "PKXARC.EXE");
+    record.files_per_archive = c.files_per_archive;
+    record.files_per_directory = c.files_per_directory;
+    configure(record);
+    E2eRun result = run({"a.arc"}, "<dump>x");
+    EXPECT_EQ(0, result.status) << c.figures;
+    const E2eScreen& screen = shown(result);
+    EXPECT_EQ("Insufficient memory for current allocation scheme.", screen.row(0)) << screen.to_string();
+    EXPECT_EQ(c.figures, screen.row(2));
+    EXPECT_EQ("Press any key to continue", screen.row(4));
+  }
 }
 
-TEST_F(ShellE2e, ArgumentTooLongIsRefused) {
-  E2eRun result = run({std::string(85, 'A')}, "x");
-  EXPECT_EQ(1, result.status);
-  EXPECT_TRUE(result.last().contains("Archive specification too long (at most 79 characters)."))
-      << result.last().to_string();
+TEST_F(ShellE2e, StartValuesThatDoNotFitAreRefused) {
+  ConfigRecord long_default = programs("PKARC.EXE", "PKXARC.EXE");
+  std::memset(long_default.default_file_spec, 'A', 80);  // the record's 80 characters
+  fs::path deep = dir;
+  for (int k = 0; k < 7; ++k) deep /= "dddddddd";  // more than 63 characters under C:
+  fs::create_directories(deep);
+  struct Case {
+    std::vector<std::string> args, env;
+    bool long_default;
+    fs::path cwd;
+    const char* message;
+  } cases[] = {
+      {{std::string(80, 'A')}, {}, false, {}, "Archive specification too long (at most 79 characters)."},
+      {{}, {}, true, {}, "Default file specification too long (at most 79 characters)."},
+      {{"a.arc"}, {"TOVELEX=C:\\" + std::string(76, 'T')}, false, {},
+       "TOVELEX too long (at most 79 characters with its closing backslash)."},
+      {{"a.arc"}, {}, false, deep, "Current directory too deep for DOS (at most 63 characters)."},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "tovel.cfg");
+    if (c.long_default) configure(long_default);
+    E2eRun result = run(c.args, "<dump>x", c.env, c.cwd);
+    EXPECT_EQ(1, result.status) << c.message;
+    EXPECT_EQ(c.message, shown(result).row(0)) << shown(result).to_string();
+  }
+}
+
+TEST_F(ShellE2e, ArchiveNamedByAHostPath) {
+  write_file("A.ARC", std::string("\x1a\x00", 2));
+  E2eRun result = run({(dir / "a.arc").string()}, "<dump><Esc>");
+  EXPECT_EQ(0, result.status);
+  EXPECT_TRUE(shown(result).contains("[" + dos_dir + "\\A.ARC]")) << shown(result).to_string();
 }
 
 TEST_F(ShellE2e, PatternShowsTheEnvironmentScreen) {
   E2eRun result = run({"*.arc"}, "<dump>x", {"TOVELEX=C:\\TMP"});
-  ASSERT_FALSE(result.dumps.empty());
-  const E2eScreen& screen = result.dumps[0];
+  const E2eScreen& screen = shown(result);
   EXPECT_EQ("░░░░", screen.text(0, 0, 4)) << screen.to_string();
   EXPECT_TRUE(screen.contains("[TOVEL 8.76]"));
   EXPECT_TRUE(screen.contains("[CURRENT TOVEL ENVIRONMENT]"));
@@ -158,27 +207,35 @@ TEST_F(ShellE2e, PatternShowsTheEnvironmentScreen) {
   EXPECT_EQ(0, result.status);  // the file list gave no choice
 }
 
+// The line count the program works in, and the user's screen and line count back at
+// the end (the final dump, taken after the exit handler ran).
 TEST_F(ShellE2e, LineCountFromTheConfigurationAndTheAdapter) {
   struct Case {
     int16_t configured;
     std::vector<std::string> env;
-    int rows;
+    int rows, startup_rows;
     uint8_t attr;
   } cases[] = {
-      {43, {}, 43, 0x1F},
-      {50, {"TOVEL_ADAPTER=ega"}, 43, 0x1F},
-      {43, {"TOVEL_ADAPTER=cga"}, 25, 0x1F},
-      {25, {"TOVEL_ROWS=50"}, 50, 0x1F},  // never fewer lines than found
-      {43, {"MONO=1"}, 25, 0x0F},         // monochrome colours and 25 lines
+      {43, {}, 43, 25, 0x1F},
+      {50, {"TOVEL_ADAPTER=ega"}, 43, 25, 0x1F},
+      {43, {"TOVEL_ADAPTER=cga"}, 25, 25, 0x1F},
+      {25, {"TOVEL_ROWS=50"}, 50, 50, 0x1F},  // never fewer lines than found
+      {43, {"MONO=1"}, 25, 25, 0x0F},         // monochrome colours and 25 lines
   };
   for (const Case& c : cases) {
-    configure("PKARC.EXE", "PKXARC.EXE", 500, c.configured);
+    ConfigRecord record = programs("PKARC.EXE", "PKXARC.EXE");
+    record.screen_lines = c.configured;
+    configure(record);
     E2eRun result = run({"*.arc"}, "<dump>x", c.env);
-    ASSERT_FALSE(result.dumps.empty());
-    const E2eScreen& screen = result.dumps[0];
+    const E2eScreen& screen = shown(result);
     EXPECT_EQ(c.rows, screen.rows) << c.configured;
     EXPECT_EQ("░░░░", screen.text(c.rows - 1, 0, 4)) << c.configured;
     EXPECT_EQ(c.attr, screen.attr(c.rows - 1, 0)) << c.configured;
+    const E2eScreen& end = result.last();
+    EXPECT_EQ("exit", end.label);
+    EXPECT_EQ(c.startup_rows, end.rows) << c.configured;
+    EXPECT_EQ("", end.row(0)) << end.to_string();  // the (empty) screen found at start-up
+    EXPECT_EQ("underline", end.cursor);
   }
 }
 

@@ -46,13 +46,46 @@ TEST(ShellStartup, LineCountRules) {
 }
 
 TEST(ShellStartup, ExtractDirectoryFromTovelex) {
+  const std::string dir78 = "C:\\" + std::string(75, 'D');  // 78 characters
+  const char* unset = "(unset)";
   struct Case {
-    const char* value;
-    const char* expected;
-  } cases[] = {{"C:\\TMP", "C:\\TMP\\"}, {"C:\\TMP\\", "C:\\TMP\\"}, {"", ""}, {nullptr, ""}};
+    std::string value;
+    std::string expected;
+    bool taken;
+  } cases[] = {
+      {"C:\\TMP", "C:\\TMP\\", true},
+      {"C:\\TMP\\", "C:\\TMP\\", true},
+      {"", "", true},
+      {unset, "", true},
+      {"/tmp/out", "\\tmp\\out\\", true},  // slashes as DOS takes them
+      {"/tmp/out/", "\\tmp\\out\\", true},
+      {dir78, dir78 + "\\", true},          // 79 characters with its backslash
+      {dir78 + "\\", dir78 + "\\", true},
+      {dir78 + "D", "", false},             // would lose its backslash: refused, not cut
+  };
   for (const Case& c : cases) {
-    take_extract_dir(c.value);
-    EXPECT_STREQ(c.expected, shell.extract_dir) << (c.value ? c.value : "(unset)");
+    copy_text(shell.extract_dir, "OLD\\");
+    EXPECT_EQ(c.taken, take_extract_dir(c.value == unset ? nullptr : c.value.c_str())) << c.value;
+    EXPECT_EQ(c.expected, shell.extract_dir) << c.value;
+  }
+}
+
+TEST(ShellStartup, ArchiveSpecificationTakenWholeOrRefused) {
+  struct Case {
+    std::string text;
+    std::string expected;  // archive_spec afterwards
+    bool taken;
+  } cases[] = {
+      {"ARCS", "ARCS", true},
+      {"sub/x.arc", "sub\\x.arc", true},  // slashes as DOS takes them
+      {"/tmp/arcs/", "\\tmp\\arcs\\", true},
+      {std::string(79, 'A'), std::string(79, 'A'), true},
+      {std::string(80, 'A'), "BEFORE", false},  // never cut to another name
+  };
+  for (const Case& c : cases) {
+    copy_text(shell.archive_spec, "BEFORE");
+    EXPECT_EQ(c.taken, take_archive_spec(c.text.c_str())) << c.text;
+    EXPECT_EQ(c.expected, shell.archive_spec) << c.text;
   }
 }
 
