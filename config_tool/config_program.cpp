@@ -56,12 +56,6 @@ struct TextSetting {
   const char* if_empty = nullptr;
 };
 
-// Upper-cases the letters a to z of a text in place.
-void upper_case(char* text) {
-  for (; *text != '\0'; ++text)
-    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-}
-
 // Puts the decimal text of a number into a small buffer.
 template <size_t N>
 void put_number(char (&buffer)[N], int16_t value) {

@@ -221,12 +221,6 @@ void choose_list_file_name() { reserve_list_name("AA.AAA", true); }
 
 void choose_next_list_file_name() { reserve_list_name(shell.list_file_name, false); }
 
-// Letters a to z only; other bytes stay.
-void upper_case(char* text) {
-  for (; *text != '\0'; ++text)
-    if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
-}
-
 // The whole text or nothing: a specification longer than archive_spec holds is refused.
 bool take_archive_spec(const char* text) {
   if (std::strlen(text) >= sizeof shell.archive_spec) return false;

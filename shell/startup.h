@@ -36,9 +36,6 @@ void load_config();
 // The exit handler: the start-up line mode, screen and cursor back as they were.
 void restore_at_exit();
 
-// Upper-cases a text in place, as the shell does for names it compares.
-void upper_case(char* text);
-
 // The steps of the start-up that decide something, on their own for testing.
 
 // The first name AA.AAA, AA.AAB, ... not present in the current directory, into

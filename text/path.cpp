@@ -3,17 +3,12 @@
 
 #include <cstring>
 
-namespace {
-
-// Upper-cases the letters a to z in place; other bytes stay.
 void upper_case(char* text)
 {
     for (; *text != '\0'; ++text)
         if (*text >= 'a' && *text <= 'z')
             *text = char(*text - 'a' + 'A');
 }
-
-} // namespace
 
 // Scans a private copy of the specification from its last character to its first,
 // taking the extension at a dot, the name at the last backslash or at a colon, and the

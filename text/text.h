@@ -34,6 +34,9 @@ size_t append_text(char (&dst)[N], const char* src)
     return append_text(dst, N, src);
 }
 
+// Upper-cases the letters a to z of a text in place; other bytes stay as they are.
+void upper_case(char* text);
+
 // ---- File specifications ----
 // Buffer sizes of the four parts (NUL included) and of a joined specification.
 constexpr size_t path_drive_size = 2;      // the letter alone, no colon
