@@ -62,6 +62,7 @@ t_arc_t=$(timed "$work" arc t A.ARC)
 t_nomarch_t=$(timed "$work" nomarch -t A.ARC)
 t_pkxarc_t=$(timed "$work" "$bin/pkxarc" -t A.ARC)
 
+printf "times: arc a %s aq - pkarc %s; arc x %s nomarch %s pkxarc -e %s; arc t %s nomarch -t %s pkxarc -t %s\n" "$t_arc_a" "$t_pkarc" "$t_arc_x" "$t_nomarch_x" "$t_pkxarc_x" "$t_arc_t" "$t_nomarch_t" "$t_pkxarc_t"
 printf 'sizes: arc a %d, arc aq %d, pkarc %d\n' "$size_a" "$size_q" "$size_p"
 printf 'size     pkarc / min(arc a, arc aq)  %s   (goal <= 0.99)\n' "$(ratio "$size_p" "$smaller")"
 printf 'create   pkarc / arc a               %s   (goal <= 0.5; %ss vs %ss)\n' "$(ratio "$t_pkarc" "$t_arc_a")" "$t_pkarc" "$t_arc_a"

@@ -115,6 +115,25 @@ using ArcWrite = std::function<bool(const uint8_t* bytes, size_t size)>;
 int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
                const std::string& password, const ArcWrite& write);
 
+// Members expanded side by side: the caller hands members in with their data, in
+// archive order, and takes them back in the same order, while worker threads expand
+// them. A member's output waits for the caller in a bounded queue, so memory stays
+// bounded however long the members are; without `keep_output` (a test) only the
+// results are kept.
+struct ArcExpansion;
+ArcExpansion* arc_expansion_start(unsigned workers, const std::string& password, bool keep_output);
+// Hands in the next member. `read_error` (when not arc_ok) is its result without
+// expanding: its data could not be read.
+void arc_expansion_add(ArcExpansion* expansion, const ArcHeader& header, std::vector<uint8_t> data,
+                       int read_error = arc_ok);
+// Takes the oldest member handed in: its bytes go to `write` as they come, on the
+// calling thread. Result as arc_expand's.
+int arc_expansion_take(ArcExpansion* expansion, const ArcWrite& write);
+// Takes the oldest member without its output; its expansion stops.
+void arc_expansion_skip(ArcExpansion* expansion);
+// Stops the workers and frees everything; members not taken are dropped.
+void arc_expansion_end(ArcExpansion* expansion);
+
 // A member made ready for the archive: the method chosen and its data.
 struct ArcPackedMember {
   uint8_t type = arc_stored;
@@ -124,6 +143,10 @@ struct ArcPackedMember {
 // Compresses with every method written (stored, packed, squeezed, crunched,
 // squashed), keeps the smallest, then garbles it when a password is given.
 ArcPackedMember arc_compress(std::span<const uint8_t> original, const std::string& password);
+// The same for many members side by side on `workers` threads, each method's trial a
+// task of its own, the longest members first; the results in the members' order.
+std::vector<ArcPackedMember> arc_compress_all(const std::vector<std::span<const uint8_t>>& originals,
+                                              const std::string& password, unsigned workers);
 // Compresses with one method (2, 3, 4, 8 or 9); no garbling. Used by arc_compress
 // and the tests.
 std::vector<uint8_t> arc_compress_method(uint8_t type, std::span<const uint8_t> original);

@@ -7,6 +7,12 @@
 // Not an error: the output has reached the header's length and decoding stops.
 constexpr int expand_full = -1;
 
+// Decoders write their bytes into a stage; each hand-on through the unpacker and the
+// checks takes a whole stage at once. The room past `stage_size` holds the longest
+// string an LZW decoder writes in one go.
+constexpr size_t stage_size = 1 << 16;
+constexpr size_t stage_room = 1 << 13;
+
 // Where a decoder's bytes go: through the repeat unpacker when the method packs,
 // then counted against the header's length, summed into the CRC and handed on in
 // blocks. The first error stops everything; decoders look at `error` and return.
@@ -19,13 +25,31 @@ struct Expander {
   bool repeat = false;     // an 0x90 was seen and waits for its count
   uint8_t last = 0;        // the byte a repeat count repeats
   int error = arc_ok;
+  size_t staged = 0;
+  uint8_t stage[stage_size + stage_room];
   size_t used = 0;
   uint8_t buffer[1 << 15];
 };
 
+// Decoded bytes into the output stage, past anything staged.
+void expand_bytes(Expander& out, const uint8_t* bytes, size_t size);
+// Hands on what is staged.
+void expand_stage(Expander& out);
+// Where a decoder writes its next bytes: at least `stage_room` of room. The decoder
+// adds what it wrote to `out.staged`.
+inline uint8_t* expand_room(Expander& out) {
+  if (out.staged >= stage_size) expand_stage(out);
+  return out.stage + out.staged;
+}
 // One decoded byte into the output stage.
-void expand_byte(Expander& out, uint8_t byte);
-// Hands on what is buffered; called once at the end.
+inline void expand_byte(Expander& out, uint8_t byte) {
+  *expand_room(out) = byte;
+  ++out.staged;
+}
+// A decoding error. The bytes decoded before it are handed on first, so that an
+// output already full (or failing) ends the member as it would have byte by byte.
+void expand_fail(Expander& out, int error);
+// Hands on what is staged and buffered; called once at the end.
 void expand_flush(Expander& out);
 
 // The decoders, one per method file. Each reads `data` and writes through `out`.
@@ -37,7 +61,16 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
 // The encoders. `limit` lets an encoder give up once its output can no longer win:
 // the result is then longer than `limit` and is thrown away.
 std::vector<uint8_t> pack(std::span<const uint8_t> data);
-std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, size_t limit);
+// The Huffman code for packed data: the tree as the member stores it, each value's
+// code (bits in the order they are written) and length, and the member's size.
+struct SqueezeCode {
+  std::vector<uint8_t> tree;
+  uint32_t code[257] = {};
+  uint8_t length[257] = {};
+  size_t size = 0;
+};
+SqueezeCode squeeze_code(std::span<const uint8_t> packed);
+std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, const SqueezeCode& code);
 std::vector<uint8_t> crunch_dynamic(std::span<const uint8_t> data, int max_bits,
                                     bool bits_byte, size_t limit, size_t check_gap);
 // The check gaps the compressor tries: eager clearing suits data that keeps changing,

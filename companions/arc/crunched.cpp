@@ -53,24 +53,88 @@ struct CodeReader {
     }
     size_t at = group * 8 + static_cast<size_t>(offset);
     size_t byte = at >> 3;
-    uint32_t window = data[byte];
-    if (byte + 1 < data.size()) window |= static_cast<uint32_t>(data[byte + 1]) << 8;
-    if (byte + 2 < data.size()) window |= static_cast<uint32_t>(data[byte + 2]) << 16;
+    uint32_t window;
+    if (byte + 2 < data.size()) {
+      window = data[byte] | static_cast<uint32_t>(data[byte + 1]) << 8 | static_cast<uint32_t>(data[byte + 2]) << 16;
+    } else {
+      window = data[byte];
+      if (byte + 1 < data.size()) window |= static_cast<uint32_t>(data[byte + 1]) << 8;
+    }
     offset += bits;
     return static_cast<int>((window >> (at & 7)) & ((1u << bits) - 1));
   }
 };
 
+// Each string is the string of its prefix code plus one byte. The decoded text is
+// kept as far back as `window` bytes: a string is copied from where it last stood
+// there, or, once that has slid out, rebuilt from its last byte back along its
+// prefixes.
+constexpr size_t window = 1 << 18;
+
 struct Table {
   uint16_t prefix[table_size];
   uint8_t suffix[table_size];
-  uint8_t stack[table_size + 1];
+  uint16_t length[table_size];
+  uint64_t where[table_size];  // where the string last stood in the decoded text
+  uint64_t base = 0;           // the position of text[0] in the decoded text
+  size_t fill = 0;             // bytes in text
+  size_t handed = 0;           // of them, already handed to the output stage
+  uint8_t text[window + stage_room + 16];
 };
+
+// The single bytes as strings of their own, for copying like any other string.
+struct Singles {
+  uint8_t byte[clear_code + 16];
+  constexpr Singles() : byte() {
+    for (int b = 0; b < clear_code; ++b) byte[b] = static_cast<uint8_t>(b);
+  }
+};
+constexpr Singles singles;
+
+// Appends the string of `code` to the decoded text. Strings are copied 16 bytes at a
+// step, which may write up to 15 bytes past the end; the source always lies wholly
+// before the destination.
+inline void put_string(Table& t, int code) {
+  uint8_t* to = t.text + t.fill;
+  size_t length = t.length[code];
+  if (code >= first_code && t.where[code] < t.base) {
+    uint8_t* at = to + length;  // a prefix always has a smaller code, so the walk ends
+    int c = code;
+    for (; c >= first_code; c = t.prefix[c]) *--at = t.suffix[c];
+    *--at = static_cast<uint8_t>(c);
+  } else {
+    const uint8_t* from = code < clear_code ? singles.byte + code : t.text + (t.where[code] - t.base);
+    std::memcpy(to, from, 16);
+    for (size_t i = 16; i < length; i += 16) std::memcpy(to + i, from + i, 16);
+  }
+  t.where[code] = t.base + t.fill;
+  t.fill += length;
+}
+
+// Hands the new text to the output stage; a full window slides, keeping its second
+// half, which holds at least the last string.
+void hand_on(Table& t, Expander& out) {
+  expand_bytes(out, t.text + t.handed, t.fill - t.handed);
+  t.handed = t.fill;
+  if (t.fill >= window) {
+    size_t keep = window / 2;
+    std::memmove(t.text, t.text + t.fill - keep, keep);
+    t.base += t.fill - keep;
+    t.fill = t.handed = keep;
+  }
+}
+
+// A bad code: what was decoded before it counts first.
+void fail(Table& t, Expander& out) {
+  hand_on(t, out);
+  expand_fail(out, arc_bad_code);
+}
 
 }  // namespace
 
 // Rebuilds the strings code by code. A code may name the string being defined right
-// now (its first byte repeated at its end); any code beyond that is damage.
+// now (the previous string with its own first byte at the end); any code beyond that
+// is damage.
 void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byte, Expander& out) {
   if (bits_byte) {
     if (data.empty()) return;
@@ -81,7 +145,9 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
     }
     data = data.subspan(1);
   }
-  static thread_local Table table;
+  static thread_local Table t;
+  t.base = t.fill = t.handed = 0;
+  for (int byte = 0; byte < clear_code; ++byte) t.length[byte] = 1;
   const int max_entries = 1 << max_bits;
   CodeReader reader{data};
   reader.max_bits = max_bits;
@@ -89,14 +155,12 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
 
   int code = reader.next(next_free);
   if (code < 0) return;
-  if (code >= clear_code) {
-    out.error = arc_bad_code;
-    return;
-  }
+  if (code >= clear_code) return fail(t, out);
   int old_code = code;
-  uint8_t first_byte = static_cast<uint8_t>(code);
-  expand_byte(out, first_byte);
+  uint64_t old_at = 0;  // where the previous string starts in the decoded text
+  put_string(t, code);
   while (!out.error) {
+    if (t.fill >= window) hand_on(t, out);
     code = reader.next(next_free);
     if (code < 0) break;
     if (code == clear_code) {
@@ -104,41 +168,30 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
       next_free = first_code - 1;  // the code after a clear defines no string
       code = reader.next(next_free);
       if (code < 0) break;
-      if (code >= clear_code) {
-        out.error = arc_bad_code;
-        return;
-      }
+      if (code >= clear_code) return fail(t, out);
     }
-    int in_code = code;
-    int depth = 0;
-    if (code >= next_free) {
-      if (code > next_free || next_free < first_code) {
-        out.error = arc_bad_code;
-        return;
-      }
-      table.stack[depth++] = first_byte;
-      code = old_code;
+    uint64_t at = t.base + t.fill;
+    if (code < next_free) {
+      put_string(t, code);
+    } else {
+      if (code > next_free || next_free < first_code) return fail(t, out);
+      put_string(t, old_code);
+      t.text[t.fill] = t.text[at - t.base];
+      ++t.fill;
     }
-    while (code >= first_code) {
-      if (depth >= table_size) {
-        out.error = arc_bad_code;
-        return;
-      }
-      table.stack[depth++] = table.suffix[code];
-      code = table.prefix[code];
-    }
-    first_byte = static_cast<uint8_t>(code);
-    expand_byte(out, first_byte);
-    while (depth > 0 && !out.error) expand_byte(out, table.stack[--depth]);
     if (next_free < max_entries) {
-      if (next_free >= first_code) {
-        table.prefix[next_free] = static_cast<uint16_t>(old_code);
-        table.suffix[next_free] = first_byte;
+      if (next_free >= first_code) {  // the previous string and this one's first byte
+        t.prefix[next_free] = static_cast<uint16_t>(old_code);
+        t.suffix[next_free] = t.text[at - t.base];
+        t.length[next_free] = static_cast<uint16_t>(t.length[old_code] + 1);
+        t.where[next_free] = old_at;
       }
       ++next_free;
     }
-    old_code = in_code;
+    old_code = code;
+    old_at = at;
   }
+  if (!out.error) hand_on(t, out);
 }
 
 namespace {

@@ -104,18 +104,14 @@ void uncrunch_fixed(std::span<const uint8_t> data, uint8_t type, Expander& out) 
     int depth = 0;
     bool defining = !t.entry[code].used;
     if (defining) {
-      if (t.count >= table_size) {
-        out.error = arc_bad_code;
-        return;
-      }
+      if (t.count >= table_size) return expand_fail(out, arc_bad_code);
+      expand_stage(out);  // such a code may yet prove bad: the output so far must be settled
+      if (out.error) return;
       t.stack[depth++] = first_byte;
       code = old_code;
     }
     while (t.entry[code].predecessor != no_predecessor) {
-      if (depth >= table_size) {
-        out.error = arc_bad_code;
-        return;
-      }
+      if (depth >= table_size) return expand_fail(out, arc_bad_code);
       t.stack[depth++] = t.entry[code].byte;
       code = t.entry[code].predecessor;
     }
@@ -124,7 +120,8 @@ void uncrunch_fixed(std::span<const uint8_t> data, uint8_t type, Expander& out) 
     while (depth > 0 && !out.error) expand_byte(out, t.stack[--depth]);
     if (t.count < table_size) {
       int slot = add_string(t, static_cast<uint16_t>(old_code), first_byte);
-      if (defining && slot != in_code) {
+      if (defining && slot != in_code) {  // found out only after the string was written
+        expand_stage(out);
         out.error = arc_bad_code;
         return;
       }

@@ -1,9 +1,8 @@
-// One member's data: expanding it by its method with the length and CRC checks,
-// compressing it with the smallest method, and password garbling.
+// One member's data: expanding it by its method with the length and CRC checks, and
+// password garbling.
 #include "companions/arc/codec.h"
 
 #include <algorithm>
-#include <future>
 #include <memory>
 
 // Runs the member's decoder into an output stage set up for its method.
@@ -33,64 +32,12 @@ int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
     case arc_squashed: uncrunch_dynamic(data, 13, false, *out); break;
     default: return arc_bad_type;
   }
+  expand_flush(*out);
   if (out->error == expand_full) out->error = arc_ok;
-  if (out->error == arc_ok) expand_flush(*out);
   if (out->error != arc_ok) return out->error;
   if (out->count < out->limit) return arc_too_short;
   if (out->crc != header.crc) return arc_bad_crc;
   return arc_ok;
-}
-
-namespace {
-
-// The smaller of the LZW codings with each check gap.
-std::vector<uint8_t> best_crunch(std::span<const uint8_t> data, int max_bits, bool bits_byte, size_t limit) {
-  std::vector<uint8_t> best;
-  for (size_t gap : crunch_gaps) {
-    std::vector<uint8_t> out = crunch_dynamic(data, max_bits, bits_byte, std::min(limit, best.empty() ? limit : best.size()), gap);
-    if (best.empty() || out.size() < best.size()) best = std::move(out);
-  }
-  return best;
-}
-
-}  // namespace
-
-// One method alone; the packing step is part of the methods that pack.
-std::vector<uint8_t> arc_compress_method(uint8_t type, std::span<const uint8_t> original) {
-  size_t no_limit = SIZE_MAX;
-  switch (type) {
-    case arc_packed: return pack(original);
-    case arc_squeezed: return squeeze(pack(original), no_limit);
-    case arc_crunched: return best_crunch(pack(original), 12, true, no_limit);
-    case arc_squashed: return best_crunch(original, 13, false, no_limit);
-    default: return std::vector<uint8_t>(original.begin(), original.end());
-  }
-}
-
-// Tries the methods from the simplest up; a later one must be strictly smaller to be
-// kept. Large members squash on a second thread while the packing methods run.
-ArcPackedMember arc_compress(std::span<const uint8_t> original, const std::string& password) {
-  ArcPackedMember best;
-  best.crc = arc_crc(0, original);
-  best.type = arc_stored;
-  std::future<std::vector<uint8_t>> squashed;
-  bool parallel = original.size() >= (1u << 18);
-  if (parallel)
-    squashed = std::async(std::launch::async, [original] { return best_crunch(original, 13, false, original.size()); });
-  auto consider = [&best](uint8_t type, std::vector<uint8_t>&& data) {
-    if (data.size() < best.data.size()) {
-      best.type = type;
-      best.data = std::move(data);
-    }
-  };
-  best.data.assign(original.begin(), original.end());
-  std::vector<uint8_t> packed = pack(original);
-  consider(arc_packed, std::vector<uint8_t>(packed));
-  consider(arc_squeezed, squeeze(packed, best.data.size()));
-  consider(arc_crunched, best_crunch(packed, 12, true, best.data.size()));
-  consider(arc_squashed, parallel ? squashed.get() : best_crunch(original, 13, false, best.data.size()));
-  if (!password.empty()) arc_garble(best.data, password);
-  return best;
 }
 
 // Each byte XOR the next password byte, the password starting over at its end. ARC

@@ -8,6 +8,7 @@
 #include "companions/arc/codec.h"
 
 #include <algorithm>
+#include <cassert>
 #include <queue>
 
 namespace {
@@ -40,29 +41,76 @@ size_t read_tree(std::span<const uint8_t> data, Tree& tree, Expander& out) {
   return bytes;
 }
 
+// Codes are looked up `peek_bits` at a time: for each pattern of that many bits, the
+// table says which leaf the walk from the root reaches and after how many bits, or
+// which node it stands on once all of them are used.
+constexpr int peek_bits = 10;
+
+struct Step {
+  int16_t to;    // a leaf as in the tree (negative), or the node reached
+  uint8_t bits;  // bits the walk took
+};
+
+// Walks every pattern from the root. A tree that loops only makes walks that end on
+// a node; every step still takes one bit.
+void make_steps(const Tree& tree, Step* steps) {
+  for (unsigned pattern = 0; pattern < (1u << peek_bits); ++pattern) {
+    int node = 0, bits = 0;
+    int v = 0;
+    while (bits < peek_bits) {
+      v = tree.child[node][(pattern >> bits) & 1];
+      ++bits;
+      if (v < 0) break;
+      node = v;
+    }
+    steps[pattern] = Step{static_cast<int16_t>(v < 0 ? v : node), static_cast<uint8_t>(bits)};
+  }
+}
+
 }  // namespace
 
-// Walks the tree bit by bit; every step takes one bit, so even a tree that loops
-// ends with the data.
+// Takes a code's bits from the table while enough are at hand, then walks on from
+// the node it leaves; the last bits of the data are walked one by one. Every step
+// takes a bit, so even a tree that loops ends with the data.
 void unsqueeze(std::span<const uint8_t> data, Expander& out) {
   static thread_local Tree tree;
+  static thread_local Step steps[1 << peek_bits];
   size_t at = read_tree(data, tree, out);
   if (at == 0 || tree.count == 0) return;
+  make_steps(tree, steps);
+  uint64_t bits = 0;  // the next bits of the data, the first one lowest
+  int count = 0;
   int node = 0;
-  for (; at < data.size(); ++at) {
-    unsigned byte = data[at];
-    for (int bit = 0; bit < 8; ++bit, byte >>= 1) {
-      int v = tree.child[node][byte & 1];
+  for (;;) {
+    while (count <= 56 && at < data.size()) {
+      bits |= static_cast<uint64_t>(data[at++]) << count;
+      count += 8;
+    }
+    if (count == 0) return;
+    int v;
+    if (node == 0 && count >= peek_bits) {
+      Step step = steps[bits & ((1u << peek_bits) - 1)];
+      bits >>= step.bits;
+      count -= step.bits;
+      if (step.to >= 0) {
+        node = step.to;
+        continue;
+      }
+      v = step.to;
+    } else {
+      v = tree.child[node][bits & 1];
+      bits >>= 1;
+      --count;
       if (v >= 0) {
         node = v;
         continue;
       }
-      int value = -(v + 1);
-      if (value == end_value) return;
-      expand_byte(out, static_cast<uint8_t>(value));
-      if (out.error) return;
-      node = 0;
     }
+    int value = -(v + 1);
+    if (value == end_value) return;
+    expand_byte(out, static_cast<uint8_t>(value));
+    if (out.error) return;
+    node = 0;
   }
 }
 
@@ -94,34 +142,15 @@ void code_lengths(const std::vector<uint64_t>& counts, std::vector<int>& lengths
   }
 }
 
-struct BitWriter {
-  std::vector<uint8_t>& out;
-  uint32_t bits = 0;
-  int count = 0;
-  // Adds `length` bits, the lowest first.
-  void put(uint32_t value, int length) {
-    bits |= value << count;
-    count += length;
-    while (count >= 8) {
-      out.push_back(static_cast<uint8_t>(bits));
-      bits >>= 8;
-      count -= 8;
-    }
-  }
-  void finish() {
-    if (count > 0) out.push_back(static_cast<uint8_t>(bits));
-    bits = 0;
-    count = 0;
-  }
-};
-
 }  // namespace
 
 // Builds a code of at most 16 bits a value (halving the counts until it fits, as ARC
-// does), lays it out as a tree with canonical codes, then codes the data and the end.
-std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, size_t limit) {
+// does) and lays it out as a tree with canonical codes. The size of the member it
+// makes follows from the counts, before any coding is done.
+SqueezeCode squeeze_code(std::span<const uint8_t> packed) {
   std::vector<uint64_t> counts(end_value + 1, 0);
   for (uint8_t byte : packed) ++counts[byte];
+  const std::vector<uint64_t> coded = counts;  // how often each byte's code is written
   counts[end_value] = 1;
   if (packed.empty()) counts[0] = 1;  // a tree needs two leaves
 
@@ -134,11 +163,11 @@ std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, size_t limit) {
   }
 
   // Canonical codes, shortest first; then each code is laid into the node table.
+  SqueezeCode result;
   std::vector<int> order;
   for (int v = 0; v <= end_value; ++v)
     if (lengths[v]) order.push_back(v);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lengths[a] < lengths[b]; });
-  std::vector<uint32_t> code(end_value + 1, 0);      // bits in the order they are written
   std::vector<int16_t> nodes{0, 0};                  // child pairs, node 0 the root
   uint32_t canonical = 0;
   int previous = lengths[order[0]];
@@ -163,25 +192,43 @@ std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, size_t limit) {
         node = nodes[slot];
       }
     }
-    code[v] = reversed;
+    result.code[v] = reversed;
+    result.length[v] = static_cast<uint8_t>(lengths[v]);
     ++canonical;
   }
 
-  std::vector<uint8_t> out;
-  out.reserve(std::min(limit, packed.size()) + 1040);
   uint16_t count = static_cast<uint16_t>(nodes.size() / 2);
-  out.push_back(static_cast<uint8_t>(count));
-  out.push_back(static_cast<uint8_t>(count >> 8));
+  result.tree.push_back(static_cast<uint8_t>(count));
+  result.tree.push_back(static_cast<uint8_t>(count >> 8));
   for (int16_t v : nodes) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+    result.tree.push_back(static_cast<uint8_t>(v));
+    result.tree.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
   }
-  BitWriter writer{out};
-  for (uint8_t byte : packed) {
-    writer.put(code[byte], lengths[byte]);
-    if (out.size() > limit) return out;
-  }
-  writer.put(code[end_value], lengths[end_value]);
-  writer.finish();
+  uint64_t bits = static_cast<uint64_t>(lengths[end_value]);
+  for (int v = 0; v < end_value; ++v) bits += coded[v] * static_cast<uint64_t>(lengths[v]);
+  result.size = result.tree.size() + (bits + 7) / 8;
+  return result;
+}
+
+// The tree, then the codes of the data and the end, each code's bits lowest first.
+std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, const SqueezeCode& code) {
+  std::vector<uint8_t> out;
+  out.reserve(code.size);
+  out.insert(out.end(), code.tree.begin(), code.tree.end());
+  uint64_t bits = 0;
+  int count = 0;
+  auto put = [&](int v) {
+    bits |= static_cast<uint64_t>(code.code[v]) << count;
+    count += code.length[v];
+    while (count >= 8) {
+      out.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  for (uint8_t byte : packed) put(byte);
+  put(end_value);
+  if (count > 0) out.push_back(static_cast<uint8_t>(bits));
+  assert(out.size() == code.size);
   return out;
 }

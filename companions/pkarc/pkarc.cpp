@@ -9,7 +9,6 @@
 #include "companions/arc/arc_dos.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -226,21 +225,16 @@ int add_files(Run& run, char letter) {
     m.data = std::move(file.bytes);
     m.source = chosen[i].path;
   }
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < fresh.size();) {
-      ArcPackedMember packed = arc_compress(fresh[i].data, run.command.password);
-      fresh[i].header.type = packed.type;
-      fresh[i].header.crc = packed.crc;
-      fresh[i].header.size = static_cast<uint32_t>(packed.data.size());
-      fresh[i].data = std::move(packed.data);
-    }
-  };
-  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < std::min<size_t>(cores, fresh.size()); ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& t : workers) t.join();
+  std::vector<std::span<const uint8_t>> originals;
+  for (const OutMember& m : fresh) originals.emplace_back(m.data);
+  std::vector<ArcPackedMember> packed =
+      arc_compress_all(originals, run.command.password, std::max(2u, std::thread::hardware_concurrency()));
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    fresh[i].header.type = packed[i].type;
+    fresh[i].header.crc = packed[i].crc;
+    fresh[i].header.size = static_cast<uint32_t>(packed[i].data.size());
+    fresh[i].data = std::move(packed[i].data);
+  }
 
   std::vector<OutMember> members = old_members(run);
   for (OutMember& m : fresh) {

@@ -10,8 +10,11 @@
 // first and takes its own name only once its CRC has been checked.
 #include "companions/arc/arc_dos.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <thread>
 
 namespace {
 
@@ -27,6 +30,12 @@ const char usage_text[] =
     "The destination is a directory ending in \"\\\" or a drive (\"D:\"); without one, files go\n"
     "to the current directory. Names may hold the wildcards * and ?; the default is *.*.\n";
 
+// Members are read ahead on this thread while worker threads expand them; this thread
+// takes them back in archive order, so files and messages come out as if one member
+// were done after the other. At most `ahead_members` members, and `ahead_bytes` of
+// their data, wait beyond the one being taken.
+constexpr size_t ahead_bytes = 64u << 20;
+
 // One run of the program.
 struct Run {
   ArcCommand command;
@@ -35,6 +44,13 @@ struct Run {
   std::vector<std::string> patterns;
   FILE* messages = stdout;  // -c writes data on standard output, so messages go to stderr
   int status = status_ok;
+  std::vector<const ArcMember*> wanted;  // the members the patterns name, in archive order
+  ArcExpansion* expansion = nullptr;
+  size_t ahead_members = 1;
+  size_t read = 0;                       // members of `wanted` handed to the expansion
+  size_t taken = 0;                      // and taken back
+  std::deque<uint32_t> in_flight;        // data sizes of those handed in, not taken
+  uint64_t in_flight_bytes = 0;
 };
 
 void fail(Run& run, const char* format, const std::string& a, const std::string& b = "") {
@@ -53,11 +69,43 @@ std::string damage_text(const Run& run, int result) {
   return text;
 }
 
-// Expands a member into `write`; result arc_ok or the engine's error.
-int expand_member(Run& run, const ArcMember& m, const ArcWrite& write) {
-  std::vector<uint8_t> data;
-  if (!arc_read_at(run.archive, m.offset, data, m.header.size)) return arc_read_failed;
-  return arc_expand(m.header, data, run.command.password, write);
+// Reads members' data and hands them to the expansion while there is room.
+void read_ahead(Run& run) {
+  while (run.read < run.wanted.size()) {
+    const ArcMember& m = *run.wanted[run.read];
+    size_t waiting = run.in_flight.size();
+    if (waiting > run.ahead_members || (waiting > 0 && run.in_flight_bytes + m.header.size > ahead_bytes)) break;
+    std::vector<uint8_t> data;
+    bool read = arc_read_at(run.archive, m.offset, data, m.header.size);
+    if (!read) data = {};
+    arc_expansion_add(run.expansion, m.header, std::move(data), read ? arc_ok : arc_read_failed);
+    run.in_flight.push_back(m.header.size);
+    run.in_flight_bytes += m.header.size;
+    ++run.read;
+  }
+}
+
+// The next wanted member comes back from the expansion.
+void take_back(Run& run) {
+  run.in_flight_bytes -= run.in_flight.front();
+  run.in_flight.pop_front();
+  ++run.taken;
+}
+
+// Expands the member due now into `write`; result arc_ok or the engine's error.
+int expand_member(Run& run, const ArcWrite& write) {
+  read_ahead(run);
+  take_back(run);
+  int result = arc_expansion_take(run.expansion, write);
+  read_ahead(run);
+  return result;
+}
+
+// A member due now that is not wanted after all (refused, or kept as it is).
+void skip_member(Run& run) {
+  read_ahead(run);
+  take_back(run);
+  arc_expansion_skip(run.expansion);
 }
 
 // Writes expanded bytes to a DOS handle, keeping the first error.
@@ -100,7 +148,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     fail(run, "cannot create %s: %s", target, arc_dos_error_text(error));
     return;
   }
-  int result = expand_member(run, m, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
+  int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
   if (result == arc_ok) dos_set_stamp(sink.handle, m.header.time, m.header.date);
   int close_error = dos_close(sink.handle);
   if (result == arc_ok && close_error) {
@@ -126,7 +174,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
 
 // t: expands each member without writing it and checks its length and CRC.
 void test(Run& run, const ArcMember& m, int* errors) {
-  int result = expand_member(run, m, [](const uint8_t*, size_t) { return true; });
+  int result = expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
     std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", m.header.name, arc_method_name(m.header.type));
     return;
@@ -139,7 +187,7 @@ void test(Run& run, const ArcMember& m, int* errors) {
 
 // c: the member's bytes to standard output, for the viewer pipe.
 void copy_out(Run& run, const ArcMember& m) {
-  int result = expand_member(run, m, [](const uint8_t* b, size_t n) { return std::fwrite(b, 1, n, stdout) == n; });
+  int result = expand_member(run, [](const uint8_t* b, size_t n) { return std::fwrite(b, 1, n, stdout) == n; });
   if (result != arc_ok) fail(run, "%s: %s", m.header.name, damage_text(run, result));
 }
 
@@ -160,7 +208,7 @@ void print(Run& run, const ArcMember& m) {
     fail(run, "cannot print %s: no room for a copy to print (%s)", m.header.name, arc_dos_error_text(error));
     return;
   }
-  int result = expand_member(run, m, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
+  int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
   dos_close(sink.handle);
   char host[512];
   if (result == arc_ok && dos_host_path(temporary.c_str(), host, sizeof host)) result = arc_write_failed;
@@ -249,20 +297,28 @@ int main(int argc, char** argv) {
   else if (command == 'e' || command == 'r') std::fprintf(run.messages, "Archive %s\n", run.command.archive.c_str());
 
   std::vector<bool> used(run.patterns.size(), false);
-  int errors = 0;
   for (const ArcMember& m : dir.members) {
     bool wanted = false;
     for (size_t i = 0; i < run.patterns.size(); ++i)
       if (arc_match(m.header.name, run.patterns[i].c_str())) wanted = used[i] = true;
-    if (!wanted) continue;
-    switch (command) {
-      case 'e': extract(run, m, false); break;
-      case 'r': extract(run, m, true); break;
-      case 't': test(run, m, &errors); break;
-      case 'p': print(run, m); break;
-      case 'c': copy_out(run, m); break;
-    }
+    if (wanted) run.wanted.push_back(&m);
   }
+  unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  run.ahead_members = workers;
+  run.expansion = arc_expansion_start(workers, run.command.password, command != 't');
+  int errors = 0;
+  for (const ArcMember* m : run.wanted) {
+    size_t due = run.taken;
+    switch (command) {
+      case 'e': extract(run, *m, false); break;
+      case 'r': extract(run, *m, true); break;
+      case 't': test(run, *m, &errors); break;
+      case 'p': print(run, *m); break;
+      case 'c': copy_out(run, *m); break;
+    }
+    if (run.taken == due) skip_member(run);
+  }
+  arc_expansion_end(run.expansion);
   for (size_t i = 0; i < run.patterns.size(); ++i)
     if (!used[i]) fail(run, "no member matches %s", run.patterns[i]);
   if (dir.error == arc_no_end) fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
