@@ -287,3 +287,8 @@ int dos_find_program(const char* name, char* buffer, size_t capacity);
 // the script. A headless child that is quiet for 3 s with no key left, or that runs
 // longer than 60 s, is ended (SIGHUP, then SIGKILL).
 int dos_exec(const char* program, const char* tail);
+// The environment entry ("NAME=value") with which a program started without dos_exec
+// (a test harness's own fork and exec) sees the DOS names this one handed out as
+// dos_exec's children do, though the directories changed since; "" when there is
+// nothing to pass. The text stays valid until the next call.
+const char* dos_names_entry();

@@ -120,9 +120,12 @@ static void put(std::vector<std::string>* env, const std::string& name, const st
   if (!value.empty() || !remove_empty) env->push_back(prefix + value);
 }
 
+// Room in a child's environment for the DOS names passed on.
+constexpr size_t kept_names_limit = 65536;
+
 // The child's environment: the host's own, its PATH plus the companion directory,
-// what the program set, CMDLINE, and on the PC screen TERM=xterm (without the outer
-// terminal's size variables).
+// what the program set, CMDLINE, the drives' directories and the DOS names kept, and
+// on the PC screen TERM=xterm (without the outer terminal's size variables).
 static std::vector<std::string> child_environment(const std::string& program, const std::string& tail) {
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.push_back(*e);
@@ -132,12 +135,23 @@ static std::vector<std::string> child_environment(const std::string& program, co
   for (const DosVariable& v : dos_world.added)
     put(&env, v.name, v.name == "PATH" ? host_path_list(v.value) : v.value, true);
   put(&env, "CMDLINE", program + " " + tail, false);
+  // The drives' directories and the DOS names handed out, as a DOS child inherits them.
+  put(&env, dos_directories_variable, dos_directories_export(), true);
+  put(&env, dos_names_variable, dos_kept_names_export(kept_names_limit), true);
   if (dos_world.on_screen) {
     put(&env, "TERM", "xterm", false);
     put(&env, "LINES", "", true);
     put(&env, "COLUMNS", "", true);
   }
   return env;
+}
+
+// The kept names as an environment entry, for programs started another way.
+const char* dos_names_entry() {
+  static std::string entry;
+  std::string names = dos_kept_names_export(kept_names_limit);
+  entry = names.empty() ? "" : std::string(dos_names_variable) + "=" + names;
+  return entry.c_str();
 }
 
 // The tail's words, split at blanks and tabs.

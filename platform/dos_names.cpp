@@ -2,8 +2,10 @@
 // file-control-block form and its wildcard matching, and directory listings.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -103,14 +105,29 @@ std::string dos_alias(const std::string& host, unsigned n) {
   return ext.empty() ? alias : alias + "." + ext;
 }
 
-// Plain names first, then aliases with the lowest free number, in host name order.
-void dos_assign_names(std::vector<DosEntry>* entries) {
+// A DOS name in its canonical form ("NAME.EXT", upper case, valid characters).
+static bool canonical_dos_name(const std::string& name) {
+  char fcb[11];
+  return name.size() <= 12 && dos_component_fcb(name, fcb) == 0 && dos_fcb_text(fcb) == name;
+}
+
+// Names to keep first (when given), then plain names, then aliases with the lowest
+// free number, in host name order.
+static void assign_names(std::vector<DosEntry>* entries, const std::map<std::string, std::string>* keep) {
   std::sort(entries->begin(), entries->end(),
             [](const DosEntry& a, const DosEntry& b) { return a.host < b.host; });
   std::set<std::string> used;
   for (DosEntry& e : *entries) {
-    e.dos = dos_plain_name(e.host);
-    if (!e.dos.empty() && !used.insert(e.dos).second) e.dos.clear();
+    e.dos.clear();
+    if (keep == nullptr) continue;
+    auto kept = keep->find(e.host);
+    if (kept != keep->end() && canonical_dos_name(kept->second) && used.insert(kept->second).second)
+      e.dos = kept->second;
+  }
+  for (DosEntry& e : *entries) {
+    if (!e.dos.empty()) continue;
+    std::string plain = dos_plain_name(e.host);
+    if (!plain.empty() && used.insert(plain).second) e.dos = plain;
   }
   for (DosEntry& e : *entries) {
     if (!e.dos.empty()) continue;
@@ -124,11 +141,85 @@ void dos_assign_names(std::vector<DosEntry>* entries) {
   }
 }
 
+// The names by the rule alone.
+void dos_assign_names(std::vector<DosEntry>* entries) { assign_names(entries, nullptr); }
+
+// ---- Names kept while the program runs ----
+// A DOS name once handed out goes on standing for the same host name while that
+// exists, as the short names a DOS disk stores do: a name that appears later takes a
+// free number instead of pushing the others along, and a name that goes away frees
+// its alias. The first listing of a directory gives the names by the rule alone, so a
+// program started afresh shows the same names for the same directory content.
+// Programs started from here are given the names that differ from the rule
+// (dos_kept_names_export), so a name the shell composed means the same file to them.
+
+// One directory's names as last listed, by device and inode (the same directory
+// reached through a link or another drive is the same).
+struct KeptDirectory {
+  std::map<std::string, std::string> names;  // host name -> DOS name
+  bool changed;                              // its content changed since the first listing
+  uint64_t last_use;
+  std::string path;                          // host path of the last listing ("" when passed on)
+  struct timespec modified;                  // the directory's change time then
+};
+static std::map<std::pair<dev_t, ino_t>, KeptDirectory> kept_directories;
+static uint64_t listings;
+constexpr size_t kept_directory_limit = 1024;
+
+// Forgets the directory listed longest ago, one whose names follow the rule if any.
+static void forget_a_directory() {
+  auto oldest = kept_directories.end();
+  for (auto it = kept_directories.begin(); it != kept_directories.end(); ++it) {
+    if (oldest == kept_directories.end() || (oldest->second.changed && !it->second.changed) ||
+        (oldest->second.changed == it->second.changed && it->second.last_use < oldest->second.last_use))
+      oldest = it;
+  }
+  if (oldest != kept_directories.end()) kept_directories.erase(oldest);
+}
+
+// Names a directory's entries, keeping the names it showed before.
+static void name_entries(const std::string& path, const struct stat& self, std::vector<DosEntry>* entries) {
+  auto key = std::make_pair(self.st_dev, self.st_ino);
+  auto found = kept_directories.find(key);
+  if (found == kept_directories.end()) {
+    dos_assign_names(entries);
+    if (kept_directories.size() >= kept_directory_limit) forget_a_directory();
+    KeptDirectory& added = kept_directories[key];
+    for (const DosEntry& e : *entries) added.names.emplace(e.host, e.dos);
+    added.changed = false;
+    added.last_use = ++listings;
+    added.path = path;
+    added.modified = self.st_mtim;
+    return;
+  }
+  KeptDirectory& kept = found->second;
+  kept.path = path;
+  kept.modified = self.st_mtim;
+  // Names a parent passed on are only the ones that differ: the first listing here
+  // completes them.
+  bool complete = kept.last_use != 0;
+  kept.last_use = ++listings;
+  bool same = complete && entries->size() == kept.names.size();
+  for (size_t i = 0; same && i < entries->size(); ++i) same = kept.names.count((*entries)[i].host) != 0;
+  if (same) {
+    std::sort(entries->begin(), entries->end(),
+              [](const DosEntry& a, const DosEntry& b) { return a.host < b.host; });
+    for (DosEntry& e : *entries) e.dos = kept.names[e.host];
+    return;
+  }
+  assign_names(entries, &kept.names);
+  kept.changed = true;
+  kept.names.clear();
+  for (const DosEntry& e : *entries) kept.names.emplace(e.host, e.dos);
+}
+
 // Regular files and directories of a host directory, with their DOS names.
 bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entries) {
   entries->clear();
   DIR* dir = opendir(host_dir.c_str());
   if (dir == nullptr) return false;
+  struct stat self;
+  bool identified = fstat(dirfd(dir), &self) == 0;
   while (struct dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     bool directory;
@@ -147,8 +238,109 @@ bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entr
     entries->push_back(DosEntry{d->d_name, "", directory});
   }
   closedir(dir);
-  dos_assign_names(entries);
+  if (identified)
+    name_entries(host_dir, self, entries);
+  else
+    dos_assign_names(entries);
   return true;
+}
+
+// Hex digits of a text, so that any host name travels in an environment variable.
+std::string dos_hex(const std::string& text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// The text of hex digits; false when they are not.
+bool dos_unhex(const std::string& hex, std::string* text) {
+  if (hex.size() % 2 != 0) return false;
+  text->clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int value = 0;
+    for (char c : {hex[i], hex[i + 1]}) {
+      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) return false;
+      value = value * 16 + digit;
+    }
+    text->push_back(char(value));
+  }
+  return true;
+}
+
+// "device:inode/hexname=NAME/..." for each directory whose names differ from the
+// rule, joined by ";": its entries whose DOS name is not simply their own (the ones
+// that keep the others where they are). At most limit characters; the directories
+// listed last come first.
+std::string dos_kept_names_export(size_t limit) {
+  // Directories that changed since their last listing are listed again, so that the
+  // names a new entry pushed aside are passed on as this program would show them.
+  std::vector<DosEntry> entries;
+  for (auto& [key, kept] : kept_directories) {
+    struct stat st;
+    if (kept.path.empty() || stat(kept.path.c_str(), &st) != 0 || st.st_dev != key.first || st.st_ino != key.second)
+      continue;
+    if (st.st_mtim.tv_sec != kept.modified.tv_sec || st.st_mtim.tv_nsec != kept.modified.tv_nsec) {
+      uint64_t use = kept.last_use;
+      dos_list_directory(kept.path, &entries);
+      kept.last_use = use;
+    }
+  }
+  std::vector<decltype(kept_directories)::iterator> differing;
+  for (auto it = kept_directories.begin(); it != kept_directories.end(); ++it) {
+    KeptDirectory& kept = it->second;
+    if (!kept.changed) continue;
+    if (kept.last_use == 0) {  // passed on by the parent and not listed here: as it came
+      differing.push_back(it);
+      continue;
+    }
+    std::vector<DosEntry> fresh;
+    for (const auto& [host, dos] : kept.names) fresh.push_back(DosEntry{host, "", false});
+    dos_assign_names(&fresh);
+    bool differs = false;
+    for (const DosEntry& e : fresh) differs = differs || kept.names[e.host] != e.dos;
+    if (differs)
+      differing.push_back(it);
+    else
+      kept.changed = false;  // back to the rule: nothing to pass on until it changes again
+  }
+  std::sort(differing.begin(), differing.end(),
+            [](const auto& a, const auto& b) { return a->second.last_use > b->second.last_use; });
+  std::string out;
+  for (const auto& it : differing) {
+    std::string text = std::to_string(it->first.first) + ":" + std::to_string(it->first.second);
+    for (const auto& [host, dos] : it->second.names)
+      if (dos != dos_plain_name(host)) text += "/" + dos_hex(host) + "=" + dos;
+    if (out.size() + text.size() + 1 > limit) break;
+    out += (out.empty() ? "" : ";") + text;
+  }
+  return out;
+}
+
+// Starts with no names kept but those a parent passed on (what
+// dos_kept_names_export gave it); malformed parts are passed over.
+void dos_kept_names_start(const char* passed) {
+  kept_directories.clear();
+  listings = 0;
+  for (const std::string& directory : dos_split(passed != nullptr ? passed : "", ';')) {
+    std::vector<std::string> parts = dos_split(directory, '/');
+    unsigned long long device, inode;
+    char end;
+    if (parts.empty() || std::sscanf(parts[0].c_str(), "%llu:%llu%c", &device, &inode, &end) != 2) continue;
+    KeptDirectory kept{{}, true, 0, "", {}};
+    for (size_t i = 1; i < parts.size(); ++i) {
+      size_t eq = parts[i].find('=');
+      std::string host;
+      if (eq == std::string::npos || !dos_unhex(parts[i].substr(0, eq), &host)) continue;
+      std::string dos = parts[i].substr(eq + 1);
+      if (!host.empty() && canonical_dos_name(dos)) kept.names[host] = dos;
+    }
+    kept_directories[{dev_t(device), ino_t(inode)}] = kept;
+  }
 }
 
 // 29h: the file-control-block parse.
@@ -166,7 +358,7 @@ int dos_parse_name(const char* text, uint8_t control, DosFcbName* fcb, const cha
     while (is_blank(*p)) ++p;
   }
   int result = 0;
-  if (std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+  if (dos_drive_letter(p[0]) && p[1] == ':') {
     uint8_t drive = uint8_t(std::toupper(static_cast<unsigned char>(p[0])) - 'A');
     fcb->drive = uint8_t(drive + 1);
     if (!dos_drive_exists(drive)) result = 0xFF;

@@ -38,6 +38,54 @@ void dos_sync_host_cwd() {
   }
 }
 
+// "D;C=hexdir;D=hexdir": the current drive, then each drive's current directory.
+std::string dos_directories_export() {
+  dos_ensure_started();
+  std::string out(1, char('A' + dos_world.current));
+  for (int d = 0; d < 26; ++d) {
+    const DosDrive& drive = dos_world.drives[d];
+    if (drive.present) out += std::string(";") + char('A' + d) + "=" + dos_hex(dos_host_dir(uint8_t(d), drive.cwd));
+  }
+  return out;
+}
+
+// Whether an absolute host path lies at or below a drive's root, and the root's
+// length in it (0 for "/").
+static bool below_root(const DosDrive& drive, const std::string& path, size_t* root_length) {
+  *root_length = drive.root == "/" ? 0 : drive.root.size();
+  if (!drive.present || path.empty() || path[0] != '/') return false;
+  if (*root_length == 0) return true;
+  return path.compare(0, *root_length, drive.root) == 0 && (path.size() == *root_length || path[*root_length] == '/');
+}
+
+// Takes the directories a parent passed on where they still make sense here.
+void dos_directories_start(const char* passed) {
+  std::vector<std::string> items = dos_split(passed != nullptr ? passed : "", ';');
+  if (items.empty()) return;
+  // The current drive: the parent's, when the host's current directory is on it.
+  char cwd[PATH_MAX];
+  size_t root_length;
+  if (items[0].size() == 1 && items[0][0] >= 'A' && items[0][0] <= 'Z' && getcwd(cwd, sizeof cwd) != nullptr) {
+    uint8_t d = uint8_t(items[0][0] - 'A');
+    if (below_root(dos_world.drives[d], cwd, &root_length)) {
+      dos_world.drives[dos_world.current].cwd.clear();
+      dos_world.current = d;
+      dos_world.drives[d].cwd = dos_split_host(cwd, root_length);
+    }
+  }
+  for (size_t i = 1; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    std::string path;
+    if (item.size() < 2 || item[1] != '=' || item[0] < 'A' || item[0] > 'Z' || !dos_unhex(item.substr(2), &path))
+      continue;
+    uint8_t d = uint8_t(item[0] - 'A');
+    struct stat st;
+    if (d == dos_world.current || !below_root(dos_world.drives[d], path, &root_length)) continue;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    dos_world.drives[d].cwd = dos_split_host(path, root_length);
+  }
+}
+
 // The entry of a listing whose DOS name is dos, or nullptr.
 static const DosEntry* find_dos(const std::vector<DosEntry>& entries, const std::string& dos) {
   for (const DosEntry& e : entries)
@@ -82,7 +130,7 @@ int dos_resolve(const char* path, DosPath* out) {
   if (length == 0 || length >= dos_path_size) return DOS_PATH_NOT_FOUND;
   const char* p = path;
   uint8_t drive = dos_world.current;
-  if (std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+  if (dos_drive_letter(p[0]) && p[1] == ':') {
     drive = uint8_t(std::toupper(static_cast<unsigned char>(p[0])) - 'A');
     p += 2;
   }

@@ -124,7 +124,9 @@ static void set_up_environment() {
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     const char* eq = std::strchr(*e, '=');
     if (eq == nullptr || eq == *e) continue;
-    dos_world.environment.push_back(DosVariable{std::string(*e, size_t(eq - *e)), eq + 1});
+    std::string name(*e, size_t(eq - *e));
+    if (name == dos_names_variable || name == dos_directories_variable) continue;
+    dos_world.environment.push_back(DosVariable{name, eq + 1});
   }
   dos_world.companion_host = find_companion_dir();
   dos_world.companion_dos.clear();
@@ -151,6 +153,9 @@ static void start(bool on_screen) {
   dos_world.on_screen = on_screen;
   set_up_drives();
   set_up_current();
+  // What the program that started this one passed on (see dos_exec).
+  dos_directories_start(std::getenv(dos_directories_variable));
+  dos_kept_names_start(std::getenv(dos_names_variable));
   set_up_environment();
 }
 

@@ -42,8 +42,20 @@ void dos_ensure_started();
 // Copies text into a caller's buffer when it fits (else writes "" and returns false).
 bool dos_copy_out(const std::string& text, char* buffer, size_t capacity);
 
+// What a program passes to the programs it starts, in host environment variables that
+// the DOS environment does not show: the DOS names it keeps (dos_kept_names_export)
+// and the current drive with every drive's current directory, as DOS children inherit
+// them.
+constexpr const char* dos_names_variable = "TOVEL_NAMES";
+constexpr const char* dos_directories_variable = "TOVEL_DIRS";
+// Any text as lower-case hex digits, and back (false when it is not hex).
+std::string dos_hex(const std::string& text);
+bool dos_unhex(const std::string& hex, std::string* text);
+
 // ---- Names (dos_names.cpp) ----
 
+// An ASCII letter, as a drive letter must be (whatever the locale calls a letter).
+inline bool dos_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // 1 for the characters DOS allows in a name (letters either case, digits, and
 // ! # $ % & ' ( ) - @ ^ _ ` { } ~).
 bool dos_name_char(char c);
@@ -77,8 +89,16 @@ struct DosEntry {
 // name on return.
 void dos_assign_names(std::vector<DosEntry>* entries);
 // Reads a host directory: regular files and directories (links followed; dangling
-// links and special files left out), with DOS names. false when it cannot be read.
+// links and special files left out), with DOS names, sorted by host name. A name
+// handed out before keeps its DOS name while it exists, however the directory changes
+// meanwhile; a directory listed for the first time is named by dos_assign_names.
+// false when it cannot be read.
 bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entries);
+// The names kept that differ from what dos_assign_names alone gives, as text for a
+// started program (at most limit characters), and the start from such a text (nullptr
+// or "": nothing kept).
+std::string dos_kept_names_export(size_t limit);
+void dos_kept_names_start(const char* passed);
 
 // ---- Paths (dos_paths.cpp) ----
 
@@ -111,6 +131,12 @@ std::vector<std::string> dos_split(const std::string& text, char separator);
 std::vector<std::string> dos_split_host(const std::string& path, size_t length);
 // The host path of the current directory of the current drive.
 std::string dos_host_cwd();
+// The current drive and each drive's current directory as text for a started program
+// ("D;C=hexdir;D=hexdir"), and the start from it: drives that exist take the
+// directories that exist below their roots; the current drive is taken when the host's
+// current directory lies on it (its directory is always the host's).
+std::string dos_directories_export();
+void dos_directories_start(const char* passed);
 // Keeps the host process's directory at the current drive's current directory.
 void dos_sync_host_cwd();
 

@@ -27,6 +27,7 @@ constexpr int escape_delay_ms = 25;
 static struct {
   SCREEN* screen = nullptr;
   FILE* in = nullptr;
+  FILE* out = nullptr;
   bool active = false;
   int colours = 0;  // 16, 8, or 0 for a terminal without colours
   uint8_t shown[max_screen_rows * screen_columns * 2];
@@ -34,8 +35,12 @@ static struct {
   int rows = 0;
   bool blink = false;
   bool mono = false;
-  int cursor = -1;  // the curs_set value in force
+  int cursor = -1;  // the cursor in force: 0 hidden, 1 underline, 2 block
+  const char* set_shape = nullptr;  // terminfo Ss (DECSCUSR) and Se, when the terminal has them
+  const char* reset_shape = nullptr;
+  bool shape_changed = false;  // Ss was sent, so Se gives the terminal's own shape back
   bool notice = false;  // the too-small notice is on the terminal
+  int notice_lines = 0, notice_columns = 0;  // the size it names
   int bells = 0;
 } term;
 
@@ -70,6 +75,12 @@ static void setup_colours() {
   }
 }
 
+// A string capability of the terminal's description, nullptr when it has none.
+static const char* string_capability(const char* name) {
+  char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
 // Raw keys (Ctrl-C and Ctrl-Z are keys the programs use), no echo, keypad
 // sequences decoded, a short wait for the rest of an escape sequence.
 bool terminal_start(FILE* out, FILE* in, const char* type) {
@@ -83,6 +94,7 @@ bool terminal_start(FILE* out, FILE* in, const char* type) {
   if (!term.screen) return false;
   set_term(term.screen);
   term.in = in;
+  term.out = out;
   raw();
   noecho();
   nonl();
@@ -91,11 +103,13 @@ bool terminal_start(FILE* out, FILE* in, const char* type) {
   scrollok(stdscr, FALSE);
   set_escdelay(escape_delay_ms);
   setup_colours();
-  terminal_keys_setup();
   term.active = true;
   term.valid = false;
   term.notice = false;
   term.cursor = -1;
+  term.set_shape = string_capability("Ss");
+  term.reset_shape = string_capability("Se");
+  term.shape_changed = false;
   term.bells = machine.counters.bells;
   return true;
 }
@@ -180,8 +194,35 @@ static void show_size_notice(int lines, int columns, int rows) {
   curs_set(0);
   term.cursor = 0;
   term.notice = true;
+  term.notice_lines = lines;
+  term.notice_columns = columns;
   term.valid = false;
   wrefresh(stdscr);
+}
+
+// Sends a sequence of our own to the terminal. ncurses has sent everything it had by
+// the end of each refresh, so this lands in order between two of them.
+static void send_sequence(const char* sequence) {
+  if (sequence == nullptr) return;
+  std::fputs(sequence, term.out);
+  std::fflush(term.out);
+}
+
+// Shows the cursor as the PC has it: hidden, or visible as an underline or a block.
+// Terminals that know DECSCUSR (terminfo Ss) get the blinking underline or block a PC
+// shows; others only their "very visible" cursor for the block.
+static void show_cursor_shape(int cursor) {
+  if (cursor == 0) {
+    curs_set(0);
+    return;
+  }
+  if (term.set_shape) {
+    curs_set(1);
+    send_sequence(tiparm(term.set_shape, cursor == 2 ? 1 : 3));
+    term.shape_changed = true;
+    return;
+  }
+  if (curs_set(cursor) == ERR && cursor == 2) curs_set(1);
 }
 
 // Draws the cells that differ from what the terminal shows (all of them after a
@@ -192,7 +233,8 @@ void terminal_flush() {
   int lines, columns;
   getmaxyx(stdscr, lines, columns);
   if (lines < view.rows || columns < screen_columns) {
-    if (!term.notice) show_size_notice(lines, columns, view.rows);
+    if (!term.notice || lines != term.notice_lines || columns != term.notice_columns)
+      show_size_notice(lines, columns, view.rows);
     return;
   }
   bool all = !term.valid || term.notice || view.rows != term.rows || view.blink != term.blink || view.mono != term.mono;
@@ -211,7 +253,7 @@ void terminal_flush() {
   term.mono = view.mono;
   int cursor = view.cursor_visible ? (view.cursor_block ? 2 : 1) : 0;
   if (cursor != term.cursor) {
-    if (curs_set(cursor) == ERR && cursor == 2) curs_set(1);
+    show_cursor_shape(cursor);
     term.cursor = cursor;
   }
   if (view.cursor_visible) wmove(stdscr, view.cursor_row, view.cursor_column);
@@ -227,6 +269,48 @@ void terminal_flush() {
 static void check_hangup() {
   pollfd fd{terminal_input_fd(), POLLIN, 0};
   if (poll(&fd, 1, 100) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) raise(SIGHUP);
+}
+
+// The next character if one comes within the window; a decoded key that comes instead
+// is put back.
+static bool next_char(wint_t* ch) {
+  wtimeout(stdscr, alt_window_ms);
+  int kind = wget_wch(stdscr, ch);
+  if (kind == OK) return true;
+  if (kind == KEY_CODE_YES) ungetch(int(*ch));
+  return false;
+}
+
+// What came after an Esc: Alt with a letter or digit (terminals send Alt-X as Esc
+// and X), an escape sequence ncurses did not decode (decoded here; 0 when it is no
+// key or comes cut short, so it is dropped rather than typed), or Esc itself.
+static uint16_t after_escape() {
+  wint_t next;
+  if (!next_char(&next)) return key_esc;
+  if (next == '[' || next == 'O') {
+    char introducer = char(next);
+    std::string body;
+    wint_t c;
+    while (body.size() < 16 && next_char(&c)) {
+      // Parameters, then one final character (a letter or "~"; rxvt also ends numbers
+      // with "^", "$" and "@"); the Linux console's "[[A" has a "[" before its letter.
+      bool parameter = (c >= 0x30 && c <= 0x3F) || (introducer == '[' && body.empty() && c == '[');
+      bool final = !parameter && ((c >= 0x40 && c <= 0x7E) || (c == '$' && introducer == '['));
+      if (!parameter && !final) {
+        unget_wch(wchar_t(c));  // no key sends this: it is a key of its own
+        break;
+      }
+      body += char(c);
+      if (final) return bios_key_for_sequence(introducer, body);
+    }
+    if (!body.empty()) return 0;
+    if (introducer == 'O') return bios_alt_key('O');
+    unget_wch(L'[');
+    return key_esc;
+  }
+  if (uint16_t alt = bios_alt_key(next)) return alt;
+  unget_wch(wchar_t(next));
+  return key_esc;
 }
 
 // Keys from ncurses as BIOS keystrokes; a resize repaints and keys without a
@@ -251,18 +335,7 @@ int terminal_read_key(bool wait, uint16_t* bios_key) {
     if (kind == KEY_CODE_YES) {
       key = bios_key_for_terminal(true, ch);
     } else if (ch == 27) {
-      // Terminals send Alt-letter as Esc and the letter.
-      key = key_esc;
-      wtimeout(stdscr, alt_window_ms);
-      wint_t next;
-      int next_kind = wget_wch(stdscr, &next);
-      if (next_kind == OK && bios_alt_key(next) != 0) {
-        key = bios_alt_key(next);
-      } else if (next_kind == OK) {
-        unget_wch(wchar_t(next));
-      } else if (next_kind == KEY_CODE_YES) {
-        ungetch(int(next));
-      }
+      key = after_escape();
     } else {
       key = bios_key_for_terminal(false, ch);
     }
@@ -276,5 +349,6 @@ int terminal_read_key(bool wait, uint16_t* bios_key) {
 void terminal_stop() {
   if (!term.active) return;
   term.active = false;
+  if (term.shape_changed) send_sequence(term.reset_shape);
   endwin();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 // Starts the front on a terminal of the given type (nullptr: $TERM) writing to out and
 // reading from in: alternate screen, raw keys, colours. False when the terminal type
@@ -22,9 +23,10 @@ int terminal_input_fd();
 // Gives the terminal back: main screen, modes as they were. Safe more than once.
 void terminal_stop();
 
-// Sets up the key codes ncurses gives for the keys it only knows through terminfo's
-// extended names (Ctrl-Home and the like). terminal_start calls it.
-void terminal_keys_setup();
 // The BIOS keystroke for what ncurses' wget_wch returned: is_key_code for KEY_CODE_YES,
 // value the key code or character. 0 for keys without one.
 uint16_t bios_key_for_terminal(bool is_key_code, uint32_t value);
+// The BIOS keystroke of an escape sequence ncurses did not decode: introducer '[' (CSI)
+// or 'O' (SS3), then body, the rest up to and including the final character
+// ("1;5H", "11~", "[A", "x"). 0 for sequences that are no key the PC has.
+uint16_t bios_key_for_sequence(char introducer, std::string_view body);

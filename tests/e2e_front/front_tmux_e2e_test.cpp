@@ -47,14 +47,15 @@ void apply_sgr(const std::string& parameters, int* fg, int* bg) {
   }
 }
 
-// The pane's rows from capture-pane -p -e output; each line starts in default colours.
+// The pane's rows from capture-pane -p -e output. tmux writes only the changes from
+// cell to cell, so the colours in force run on from one line into the next.
 Pane parse_capture(const std::string& text) {
   Pane pane;
   std::stringstream in(text);
   std::string line;
+  int fg = -1, bg = -1;
   while (std::getline(in, line)) {
     std::vector<PaneCell> row;
-    int fg = -1, bg = -1;
     for (size_t i = 0; i < line.size();) {
       if (line[i] == '\033' && i + 1 < line.size() && line[i + 1] == '[') {
         size_t end = line.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
@@ -163,8 +164,8 @@ TEST_F(TmuxPane, DrawsInColourReadsKeysAndGivesTheTerminalBack) {
   Pane pane = parse_capture(capture_text());
   // Terminal colour numbers: PC blue 1 is the terminal's 4, PC red 4 its 1.
   const struct { size_t row, column; const char* ch; int fg, bg; } cells[] = {
-      {0, 0, "H", 15, 4}, {1, 0, "W", 11, 1}, {2, 0, "╔", 10, -1}, {2, 1, "═", 10, -1},
-      {3, 0, "░", -1, -1}, {3, 2, "▓", -1, -1}, {4, 0, "B", 0, 15}, {24, 70, "b", 0, 6},
+      {0, 0, "H", 15, 4}, {1, 0, "W", 11, 1}, {2, 0, "╔", 10, 0}, {2, 1, "═", 10, 0},
+      {3, 0, "░", 7, 0},  {3, 2, "▓", 7, 0},  {4, 0, "B", 0, 15}, {24, 70, "b", 0, 6},
   };
   for (const auto& c : cells) {
     ASSERT_LT(c.row, pane.size());
@@ -172,9 +173,7 @@ TEST_F(TmuxPane, DrawsInColourReadsKeysAndGivesTheTerminalBack) {
     const PaneCell& cell = pane[c.row][c.column];
     EXPECT_EQ(cell.ch, c.ch) << c.row << "," << c.column;
     EXPECT_EQ(cell.fg, c.fg) << c.row << "," << c.column;
-    if (c.bg >= 0) {
-      EXPECT_EQ(cell.bg, c.bg) << c.row << "," << c.column;
-    }
+    EXPECT_EQ(cell.bg, c.bg) << c.row << "," << c.column;
   }
   EXPECT_EQ(display("#{cursor_x},#{cursor_y}"), "0,6");
   const struct { const char* key; const char* line; } keys[] = {
@@ -215,16 +214,18 @@ TEST_F(TmuxPane, AbortGivesTheTerminalBack) {
 
 TEST_F(TmuxPane, TooSmallTerminalShowsANoticeUntilItGrows) {
   start_sample();
-  tmux("resize-window -t t -x 60 -y 20");
-  EXPECT_TRUE(wait_for([](const Pane& p) {
-    for (size_t r = 0; r < p.size(); ++r) {
-      if (row_text(p, r).find("needs 80 x 25") != std::string::npos) return true;
-    }
-    return false;
-  })) << capture_text();
+  // Each size the terminal takes while too small is named; keys meanwhile are dropped.
+  for (const char* size : {"60 x 20", "70 x 24"}) {
+    std::string columns(size, 2), lines(size + 5);
+    tmux("resize-window -t t -x " + columns + " -y " + lines);
+    std::string notice = "This terminal is " + std::string(size) + "; the PC screen needs 80 x 25.";
+    EXPECT_TRUE(wait_for([&](const Pane& p) { return has_row(p, notice); })) << capture_text();
+    send_key("x");
+  }
   tmux("resize-window -t t -x 80 -y 25");
   EXPECT_TRUE(wait_for([](const Pane& p) { return row_text(p, 0) == "Hello" && row_text(p, 2) == "╔══╗"; }))
       << capture_text();
+  EXPECT_EQ(row_text(parse_capture(capture_text()), 5), "");
   send_key("Escape");
   EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=3"); })) << capture_text();
 }

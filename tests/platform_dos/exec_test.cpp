@@ -93,6 +93,36 @@ TEST_F(DosExec, FailuresToStartAndSignals) {
   EXPECT_EQ(dos_exec("killed", ""), 128 + 15);
 }
 
+TEST_F(DosExec, ChildrenInheritDirectoriesAndNames) {
+  // A started program sees the DOS names as this one handed them out, though they
+  // now differ from what the directory alone would give.
+  write_script("bin/show", "cat");
+  write_file("longname_b.txt", "b");
+  DosFind find;
+  ASSERT_EQ(dos_find_first("*.txt", 0, &find), 0);
+  EXPECT_STREQ(find.name, "LONGNA~1.TXT");
+  write_file("longname_a.txt", "a");
+  ASSERT_NE(dos_getenv("COMSPEC"), nullptr);
+  std::string comspec_text = dos_getenv("COMSPEC");
+  const char* comspec = comspec_text.c_str();
+  EXPECT_EQ(dos_exec(comspec, "/C show < LONGNA~1.TXT > out.txt"), 0);
+  EXPECT_EQ(read_host(host("out.txt")), "b");
+  // And the current drive and each drive's current directory, as DOS passes them on:
+  // D: current in a directory that E: holds as its root, E: in a directory below.
+  make_dir("other");
+  make_dir("other/sub");
+  write_file("other/sub/data.txt", "sub");
+  setenv("TOVEL_DRIVES", ("D=" + root + ";E=" + host("other")).c_str(), 1);
+  dos_start_plain();
+  ASSERT_EQ(dos_chdir("E:\\sub"), 0);
+  ASSERT_EQ(dos_chdir("D:\\other"), 0);
+  dos_setenv("PROMPT", "$N$G");
+  EXPECT_EQ(dos_exec(comspec, "/C command /PROMPT > prompt.txt"), 0);
+  EXPECT_EQ(read_host(host("other/prompt.txt")), "D>");
+  EXPECT_EQ(dos_exec(comspec, "/C show < E:data.txt > copy.txt"), 0);
+  EXPECT_EQ(read_host(host("other/copy.txt")), "sub");
+}
+
 TEST_F(DosExec, Environment) {
   const char* path = dos_getenv("PATH");
   ASSERT_NE(path, nullptr);

@@ -58,21 +58,34 @@ TEST_F(DosFinds, NoDotEntriesAtADriveRoot) {
 
 TEST_F(DosFinds, SizeAndStamp) {
   write_file("data.bin", std::string(1234, 'z'));
-  struct tm when = {};
-  when.tm_year = 88;
-  when.tm_mon = 11;
-  when.tm_mday = 7;
-  when.tm_hour = 17;
-  when.tm_min = 1;
-  when.tm_sec = 5;  // odd seconds go down to the 2-second step
-  when.tm_isdst = -1;
-  struct utimbuf times = {mktime(&when), mktime(&when)};
-  utime(host("data.bin").c_str(), &times);
-  DosFind find;
-  ASSERT_EQ(dos_find_first("DATA.BIN", 0, &find), 0);
-  EXPECT_EQ(find.size, 1234u);
-  EXPECT_EQ(find.date, (1988 - 1980) << 9 | 12 << 5 | 7);
-  EXPECT_EQ(find.time, 17 << 11 | 1 << 5 | 2);
+  struct Case {
+    int year, month, day, hour, minute, second;  // the host's modification time
+    uint16_t date, time;                         // as DOS shows it
+  };
+  const Case cases[] = {
+      // odd seconds go down to the 2-second step
+      {1988, 12, 7, 17, 1, 5, (1988 - 1980) << 9 | 12 << 5 | 7, 17 << 11 | 1 << 5 | 2},
+      // times the stamp cannot hold are clamped to its range
+      {1975, 6, 1, 12, 0, 0, 1 << 5 | 1, 0},
+      {2200, 1, 1, 0, 0, 0, 127 << 9 | 12 << 5 | 31, 23 << 11 | 59 << 5 | 29},
+  };
+  for (const Case& c : cases) {
+    struct tm when = {};
+    when.tm_year = c.year - 1900;
+    when.tm_mon = c.month - 1;
+    when.tm_mday = c.day;
+    when.tm_hour = c.hour;
+    when.tm_min = c.minute;
+    when.tm_sec = c.second;
+    when.tm_isdst = -1;
+    struct utimbuf times = {mktime(&when), mktime(&when)};
+    utime(host("data.bin").c_str(), &times);
+    DosFind find;
+    ASSERT_EQ(dos_find_first("DATA.BIN", 0, &find), 0);
+    EXPECT_EQ(find.size, 1234u);
+    EXPECT_EQ(find.date, c.date) << c.year;
+    EXPECT_EQ(find.time, c.time) << c.year;
+  }
 }
 
 TEST_F(DosFinds, FailuresAsDosGivesThem) {
@@ -97,6 +110,31 @@ TEST_F(DosFinds, EntriesThatVanishArePassedOver) {
   uint16_t handle;
   EXPECT_EQ(dos_open("b.txt", DOS_OPEN_READ, &handle), DOS_FILE_NOT_FOUND);
   EXPECT_EQ(dos_find_next(&find), DOS_NO_MORE_FILES);
+}
+
+TEST_F(DosFinds, NamesHandedOutKeepTheirMeaning) {
+  using V = std::vector<std::string>;
+  write_file("longname_b.txt", "b");
+  write_file("readme", "lower");
+  EXPECT_EQ(search("*.*", 0), (V{"LONGNA~1.TXT 20", "README 20"}));
+  // New names that sort first take free names; the names shown stay with their files.
+  write_file("longname_a.txt", "a");
+  write_file("README", "upper");
+  EXPECT_EQ(search("*.*", 0), (V{"README~1 20", "LONGNA~2.TXT 20", "LONGNA~1.TXT 20", "README 20"}));
+  uint16_t handle;
+  char text[8] = {};
+  ASSERT_EQ(dos_open("LONGNA~1.TXT", DOS_OPEN_READ, &handle), 0);
+  EXPECT_EQ(dos_read(handle, text, sizeof text - 1, nullptr), 0);
+  dos_close(handle);
+  EXPECT_STREQ(text, "b");
+  // A name that goes away frees its alias for the next new one.
+  unlink(host("longname_b.txt").c_str());
+  write_file("longname_c.txt", "c");
+  EXPECT_EQ(search("longna*.*", 0), (V{"LONGNA~2.TXT 20", "LONGNA~1.TXT 20"}));
+  // Started afresh, the names follow from the directory's content alone, the same
+  // in every process.
+  dos_start_plain();
+  EXPECT_EQ(search("*.*", 0), (V{"README 20", "LONGNA~1.TXT 20", "LONGNA~2.TXT 20", "README~1 20"}));
 }
 
 TEST_F(DosFinds, ManySearchesAtOnce) {

@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "platform/bios.h"
@@ -53,26 +55,85 @@ class TerminalOnPipes : public ::testing::Test {
   FILE* out_ = nullptr;
 };
 
-TEST_F(TerminalOnPipes, TerminalKeysBecomeBiosKeystrokes) {
-  start("xterm-256color");
-  const struct { const char* bytes; uint16_t key; } cases[] = {
-      {"a", 0x1E61},          {"Z", 0x2C5A},          {"\r", 0x1C0D},         {"\x7f", 0x0E08},
-      {"\b", 0x0E08},         {"\t", 0x0F09},         {"\x05", 0x1205},       {"\x15", 0x1615},
-      {"\x03", 0x2E03},       {"\033OP", 0x3B00},     {"\033[21~", 0x4400},   {"\033[24~", 0x8600},
-      {"\033[1;2P", 0x5400},  {"\033OA", 0x4800},     {"\033OB", 0x5000},     {"\033OD", 0x4B00},
-      {"\033OC", 0x4D00},     {"\033OH", 0x4700},     {"\033OF", 0x4F00},     {"\033[5~", 0x4900},
-      {"\033[6~", 0x5100},    {"\033[2~", 0x5200},    {"\033[3~", 0x5300},    {"\033[1;5H", 0x7700},
-      {"\033[1;5F", 0x7500},  {"\033x", 0x2D00},      {"\033D", 0x2000},      {"\0333", 0x7A00},
-      {"\033", 0x011B},       {"\xC3\xA9", 0x0082},   {"\033[Z", 0x0F00},
-  };
-  for (const auto& c : cases) {
-    type_bytes(c.bytes);
+// What a terminal sends for a key, and the keystroke the program must get.
+struct TypedKey {
+  const char* bytes;
+  uint16_t key;
+};
+
+// Keys as an xterm sends them; ncurses knows them from terminfo or the front decodes them.
+const TypedKey xterm_keys[] = {
+    {"a", 0x1E61},          {"Z", 0x2C5A},          {"\r", 0x1C0D},         {"\x7f", 0x0E08},
+    {"\b", 0x0E08},         {"\t", 0x0F09},         {"\x05", 0x1205},       {"\x15", 0x1615},
+    {"\x03", 0x2E03},       {"\033OP", 0x3B00},     {"\033[21~", 0x4400},   {"\033[24~", 0x8600},
+    {"\033[1;2P", 0x5400},  {"\033OA", 0x4800},     {"\033OB", 0x5000},     {"\033OD", 0x4B00},
+    {"\033OC", 0x4D00},     {"\033OH", 0x4700},     {"\033OF", 0x4F00},     {"\033[5~", 0x4900},
+    {"\033[6~", 0x5100},    {"\033[2~", 0x5200},    {"\033[3~", 0x5300},    {"\033[1;5H", 0x7700},
+    {"\033[1;5F", 0x7500},  {"\033x", 0x2D00},      {"\033D", 0x2000},      {"\0333", 0x7A00},
+    {"\033", 0x011B},       {"\xC3\xA9", 0x0082},   {"\033[Z", 0x0F00},     {"\033[1;5D", 0x7300},
+    {"\033[5;5~", 0x8400},  {"\033[1;5A", 0x8D00},  {"\033[3;3~", 0xA300},  {"\033[15;5~", 0x6200},
+    {"\033Ow", 0x4737},     {"\033Ox", 0x4838},     {"\033Op", 0x5230},     {"\033OM", 0x1C0D},
+    {"\033Ok", 0x4E2B},
+};
+
+// Sequences of other terminals (tmux and screen, rxvt, the Linux console, PuTTY) that
+// a terminfo entry of another kind does not name.
+const TypedKey foreign_keys[] = {
+    {"\033[1~", 0x4700},    {"\033[4~", 0x4F00},    {"\033[7~", 0x4700},    {"\033[8~", 0x4F00},
+    {"\033[H", 0x4700},     {"\033[F", 0x4F00},     {"\033[A", 0x4800},     {"\033OA", 0x4800},
+    {"\033[11~", 0x3B00},   {"\033[14~", 0x3E00},   {"\033[[A", 0x3B00},    {"\033[[E", 0x3F00},
+    {"\033OP", 0x3B00},     {"\033OS", 0x3E00},     {"\033[1;2P", 0x5400},  {"\033[1;5P", 0x5E00},
+    {"\033[1;3P", 0x6800},  {"\033O5P", 0x5E00},    {"\033[20;2~", 0x5C00}, {"\033[7^", 0x7700},
+    {"\033[8^", 0x7500},    {"\033[5^", 0x8400},    {"\033Od", 0x7300},     {"\033[b", 0x5000},
+    {"\033[Z", 0x0F00},     {"\033[2~", 0x5200},    {"\033[3~", 0x5300},    {"\033[6~", 0x5100},
+    {"\033Oy", 0x4939},
+};
+
+// A keystroke within two seconds, so a key the front drops fails the test, never hangs it.
+int read_key_soon(uint16_t* key) {
+  for (int waited = 0; waited < 2000; waited += 5) {
+    if (terminal_read_key(false, key)) return 1;
+    usleep(5000);
+  }
+  return 0;
+}
+
+// Types each case and checks the keystroke; a key that is no PC key (dropped) must not
+// leave Esc or stray characters behind, which the trailing "!" shows.
+void expect_keys(const TypedKey* cases, size_t count, const std::function<void(const std::string&)>& type) {
+  for (size_t i = 0; i < count; ++i) {
+    const TypedKey& c = cases[i];
+    type(c.bytes);
     uint16_t key = 0;
-    ASSERT_EQ(terminal_read_key(true, &key), 1) << c.bytes + 1;
+    ASSERT_EQ(read_key_soon(&key), 1) << c.bytes + 1;
     EXPECT_EQ(key, c.key) << c.bytes + (c.bytes[0] == 27);
   }
   uint16_t key;
   EXPECT_EQ(terminal_read_key(false, &key), 0);
+}
+
+TEST_F(TerminalOnPipes, TerminalKeysBecomeBiosKeystrokes) {
+  start("xterm-256color");
+  auto type = [&](const std::string& bytes) { type_bytes(bytes); };
+  expect_keys(xterm_keys, std::size(xterm_keys), type);
+}
+
+TEST_F(TerminalOnPipes, SequencesTheTerminalTypeDoesNotNameAreDecoded) {
+  for (const char* type : {"xterm-256color", "xterm", "screen", "linux", "vt100"}) {
+    SCOPED_TRACE(type);
+    start(type);
+    expect_keys(foreign_keys, std::size(foreign_keys), [&](const std::string& bytes) { type_bytes(bytes); });
+    // Sequences that are no PC key, or come cut short, vanish whole: the "!" typed
+    // after them is the next key.
+    for (std::string junk : {"\033[200~", "\033[?1;2c", "\033[9;9;9H", "\033[1;5"}) {
+      type_bytes(junk + "!");
+      uint16_t key = 0;
+      ASSERT_EQ(read_key_soon(&key), 1) << junk.substr(1);
+      EXPECT_EQ(key, 0x0221) << junk.substr(1);
+    }
+    TearDown();
+    in_ = out_ = nullptr;
+  }
 }
 
 TEST_F(TerminalOnPipes, EscThenAKeyThatIsNoLetterStaysTwoKeys) {
@@ -141,6 +202,34 @@ TEST_F(TerminalOnPipes, MonochromeAttributesAsTheAdapterShowsThem) {
   EXPECT_NE(out.find("\033[97m\033[40mN"), std::string::npos);
   EXPECT_NE(out.find("\033[47mR"), std::string::npos);
   EXPECT_EQ(out.find('I'), std::string::npos);
+}
+
+TEST_F(TerminalOnPipes, CursorShapeAndVisibility) {
+  // DECSCUSR where terminfo has it: blinking underline 3, blinking block 1; the
+  // terminal's own shape (Se) comes back at the end.
+  start("xterm-256color");
+  terminal_flush();
+  EXPECT_NE(sent().find("\033[3 q"), std::string::npos);
+  bios_set_cursor_type(0, 7);
+  terminal_flush();
+  EXPECT_NE(sent().find("\033[1 q"), std::string::npos);
+  bios_set_cursor_type(0x26, 7);
+  terminal_flush();
+  EXPECT_NE(sent().find("\033[?25l"), std::string::npos);
+  bios_set_cursor_type(6, 7);
+  terminal_flush();
+  std::string shown = sent();
+  EXPECT_NE(shown.find("\033[?25h"), std::string::npos);
+  EXPECT_NE(shown.find("\033[3 q"), std::string::npos);
+  terminal_stop();
+  EXPECT_NE(sent().find("\033[2 q"), std::string::npos);
+  TearDown();
+  in_ = out_ = nullptr;
+  // Without DECSCUSR the block is the terminal's "very visible" cursor.
+  start("screen");
+  bios_set_cursor_type(0, 7);
+  terminal_flush();
+  EXPECT_NE(sent().find("\033[34l"), std::string::npos);
 }
 
 TEST_F(TerminalOnPipes, SmallTerminalShowsANoticeInsteadOfThePcScreen) {

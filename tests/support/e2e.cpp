@@ -1,6 +1,8 @@
 // Running a program through the headless front and reading its screen dumps.
 #include "tests/support/e2e.h"
 
+#include "platform/dos.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -180,6 +182,10 @@ E2eRun e2e_run(const E2eOptions& options) {
   write_file(keys_path, options.keys);
 
   std::vector<std::string> additions = {"TOVEL_FRONT=headless", "TOVEL_KEYS=" + keys_path, "TOVEL_DUMP=" + dump_path};
+  // DOS names this process handed out (a temporary directory's, for the program's
+  // argument or key script) mean the same in the program, even after other tests
+  // have added names beside them.
+  if (const char* names = dos_names_entry(); names[0] != '\0') additions.push_back(names);
   additions.insert(additions.end(), options.env.begin(), options.env.end());
   std::vector<std::string> env = child_environment(additions);
   std::vector<std::string> args = {options.program};
