@@ -8,8 +8,11 @@
 // name once upper-cased is shown so; any other (too long, several dots, characters
 // DOS forbids, a leading dot, or a second name differing only in case) gets an alias
 // of the first six valid characters, "~", a number and up to three extension
-// characters (longfilename.text -> LONGFI~1.TEX). Aliases depend only on the
-// names in the directory, so they stay the same as long as it holds the same names.
+// characters (longfilename.text -> LONGFI~1.TEX). A directory seen for the first time
+// gets its aliases from its names alone, so every program shows the same names for the
+// same directory content; after that a name handed out keeps standing for its file
+// while the file exists (names that appear later take free numbers), and programs
+// started with dos_exec see the names as their parent handed them out.
 //
 // Results follow DOS: 0 for success, else one of the DOS error codes below. No
 // function writes more than the capacity it is given; a text that does not fit is an

@@ -160,7 +160,7 @@ struct KeptDirectory {
   bool changed;                              // its content changed since the first listing
   uint64_t last_use;
   std::string path;                          // host path of the last listing ("" when passed on)
-  struct timespec modified;                  // the directory's change time then
+  struct timespec modified;                  // the directory's modification time then
 };
 static std::map<std::pair<dev_t, ino_t>, KeptDirectory> kept_directories;
 static uint64_t listings;

@@ -33,8 +33,9 @@ static const int fault_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 static struct sigaction previous[NSIG];
 
 // Restores, then lets the previous disposition take the signal: raised again for an
-// ending signal, met again when the faulting instruction repeats.
-static void on_signal(int signal_number) {
+// ending signal (and for a fault signal another process sent), met again when the
+// faulting instruction repeats.
+static void on_signal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
   bool fault = false;
   for (int s : fault_signals) fault = fault || s == signal_number;
@@ -44,7 +45,8 @@ static void on_signal(int signal_number) {
     pc_stop();
   }
   sigaction(signal_number, &previous[signal_number], nullptr);
-  if (!fault || signal_number == SIGABRT) raise(signal_number);
+  bool sent = info == nullptr || info->si_code <= 0;  // kill(), sigqueue(), tkill()
+  if (!fault || signal_number == SIGABRT || sent) raise(signal_number);
   errno = saved_errno;
 }
 
@@ -54,7 +56,8 @@ static void take_signal(int signal_number) {
   struct sigaction action {};
   sigaction(signal_number, nullptr, &previous[signal_number]);
   if (previous[signal_number].sa_handler == SIG_IGN) return;
-  action.sa_handler = on_signal;
+  action.sa_sigaction = on_signal;
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
 }

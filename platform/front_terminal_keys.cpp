@@ -30,6 +30,7 @@ constexpr NavKeys nav_keys[] = {
     {key_delete, 0x9300, 0xA300},
 };
 
+// The keystroke of a cursor or editing key with a modifier.
 uint16_t nav_key(int nav, int modifier) {
   const NavKeys& k = nav_keys[nav];
   return modifier == mod_ctrl ? k.ctrl : modifier == mod_alt ? k.alt : k.plain;

@@ -138,8 +138,10 @@ int interactive_shell() {
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 1;
   self[n] = '\0';
+  // EXIT leaves in any case, as on DOS, and without bash's "exit" line.
   std::string rc = "shopt -u promptvars\n__tovel_prompt() { PS1=$(" + quoted(self) +
-                   " /PROMPT); }\nPROMPT_COMMAND=__tovel_prompt\n";
+                   " /PROMPT); }\nPROMPT_COMMAND=__tovel_prompt\n"
+                   "exit() { builtin exit \"$@\" 2>/dev/null; }\nEXIT() { exit \"$@\"; }\nExit() { exit \"$@\"; }\n";
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return 1;
   ssize_t written = write(pipe_fds[1], rc.data(), rc.size());

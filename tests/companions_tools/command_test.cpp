@@ -90,10 +90,14 @@ TEST_F(CommandTool, PromptFollowsPrompt) {
 TEST_F(CommandTool, InteractiveShellShowsThePromptAndExits) {
   std::vector<std::string> e = env;
   e.push_back("PROMPT=TYPE EXIT$_$P$G");
-  ToolRun run = run_tool(command_program, {}, e, "echo marker\nexit 3\n", dir);
-  EXPECT_EQ(run.status, 3);
-  EXPECT_NE(run.out.find("marker"), std::string::npos);
-  EXPECT_NE(run.err.find("TYPE EXIT\nD:\\>"), std::string::npos) << run.err;
+  // EXIT in any case, as DOS takes it, and nothing said on the way out.
+  for (const char* exit_line : {"exit 3", "EXIT 3", "Exit 3"}) {
+    ToolRun run = run_tool(command_program, {}, e, std::string("echo marker\n") + exit_line + "\n", dir);
+    EXPECT_EQ(run.status, 3) << exit_line << "\n" << run.err;
+    EXPECT_NE(run.out.find("marker"), std::string::npos);
+    EXPECT_NE(run.err.find("TYPE EXIT\nD:\\>"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("exit\n"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The sample program through the headless front: what it draws, the keys it reads.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <fstream>
+
+#include "platform/dos.h"
 #include "tests/support/e2e.h"
 
 namespace {
@@ -47,6 +51,26 @@ TEST(FrontHeadless, RowsAndAdapterFromTheEnvironment) {
     EXPECT_EQ(run.last().mode, c.mode) << c.adapter;
     EXPECT_EQ(run.last().row(0), "Hello") << c.adapter;
   }
+}
+
+TEST(FrontHeadless, DosNamesHandedOutHereMeanTheSameInTheProgram) {
+  // A DOS name this test handed out keeps its file in the program it runs, though a
+  // name that sorts before it has come in beside it since.
+  std::string pattern = ::testing::TempDir() + "e2e_names_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::string dir = pattern;
+  std::ofstream(dir + "/longname_b.txt") << "bee\n";
+  dos_start_plain();
+  char dos[dos_path_size];
+  ASSERT_EQ(dos_path_from_host((dir + "/longname_b.txt").c_str(), dos, sizeof dos), 0);
+  EXPECT_NE(std::string(dos).find("LONGNA~1.TXT"), std::string::npos) << dos;
+  std::ofstream(dir + "/longname_a.txt") << "ay\n";
+  E2eRun run = e2e_run({.program = FRONT_SAMPLE, .args = {dos}});
+  EXPECT_EQ(run.status, 124) << run.output;
+  EXPECT_EQ(run.last().row(7), "bee");
+  unlink((dir + "/longname_a.txt").c_str());
+  unlink((dir + "/longname_b.txt").c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A small program on the emulated PC for the fronts' end-to-end tests: text in several
 // colours, box and shade characters, then it shows each key it reads until Esc (exit
-// status 3); "!" makes it abort, to see the terminal given back on that path too.
+// status 3); "!" makes it abort, to see the terminal given back on that path too. With
+// a DOS file name as its argument it shows the file's first line on row 7.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/pc.h"
 
@@ -24,6 +26,15 @@ int main(int argc, char** argv) {
   put(3, 0, "\xB0\xB1\xB2\xDB", 0x07);
   put(4, 0, "Bright", 0xF0);
   put(24, 70, "bottom", 0x30);
+  if (argc > 1) {
+    char line[64] = "cannot open";
+    if (FILE* file = dos_fopen(argv[1], "r")) {
+      if (!std::fgets(line, sizeof line, file)) line[0] = '\0';
+      line[std::strcspn(line, "\n")] = '\0';
+      std::fclose(file);
+    }
+    put(7, 0, line, 0x07);
+  }
   bios_set_cursor_pos(0, 6, 0);
   for (;;) {
     uint16_t key = bios_read_key();

@@ -142,10 +142,15 @@ class TmuxPane : public ::testing::Test {
     }
     return false;
   }
-  void start_sample() {
-    send_text(std::string(FRONT_SAMPLE) + "; echo status=$?");
+  // Runs the sample, its standard error sent where redirection says (a sanitizer's
+  // report would fill the pane).
+  void start_sample(const std::string& redirection = "") {
+    send_text(std::string(FRONT_SAMPLE) + redirection + "; echo status=$?");
     send_key("Enter");
-    ASSERT_TRUE(wait_for([](const Pane& pane) { return row_text(pane, 0) == "Hello"; })) << capture_text();
+    // The whole first picture: its top row and its last.
+    ASSERT_TRUE(wait_for([](const Pane& pane) {
+      return row_text(pane, 0) == "Hello" && row_text(pane, 24).find("bottom") != std::string::npos;
+    })) << capture_text();
   }
   // The key line the sample shows after a key.
   bool shows_key(const char* key_name, const std::string& line) {
@@ -190,18 +195,41 @@ TEST_F(TmuxPane, DrawsInColourReadsKeysAndGivesTheTerminalBack) {
   EXPECT_FALSE(has_row(after, "Hello"));
 }
 
-TEST_F(TmuxPane, SigtermGivesTheTerminalBack) {
-  start_sample();
-  // The sample is the pane shell's child.
-  std::string shell = display("#{pane_pid}");
-  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-  pid_t sample = 0;
-  children >> sample;
-  ASSERT_GT(sample, 0);
-  kill(sample, SIGTERM);
-  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=143"); })) << capture_text();
-  EXPECT_EQ(display("#{alternate_on}"), "0");
-  EXPECT_TRUE(has_row(parse_capture(capture_text()), "before-run"));
+TEST_F(TmuxPane, SignalsGiveTheTerminalBack) {
+  // The status the shell reports; "" where it reports none (sh drops the rest of the
+  // line after a SIGINT) or the build decides it (a sanitizer takes SIGSEGV over).
+  const struct { int signal_number; const char* status; } cases[] = {
+      {SIGTERM, "status=143"}, {SIGHUP, "status=129"}, {SIGINT, ""}, {SIGSEGV, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    std::string marker = "run-" + std::to_string(c.signal_number);
+    send_text("echo " + marker);
+    send_key("Enter");
+    start_sample(" 2>/dev/null");
+    // The sample is the pane shell's child.
+    std::string shell = display("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    pid_t sample = 0;
+    children >> sample;
+    ASSERT_GT(sample, 0);
+    kill(sample, c.signal_number);
+    // Back at the shell's prompt below this run's marker, the status on the way.
+    bool status_seen = false;
+    EXPECT_TRUE(wait_for([&](const Pane& p) {
+      bool below_marker = false;
+      for (size_t r = 0; r < p.size(); ++r) {
+        std::string row = row_text(p, r);
+        if (row == marker) below_marker = true;
+        if (below_marker && *c.status && row == c.status) status_seen = true;
+        if (below_marker && row == "$") return true;
+      }
+      return false;
+    })) << capture_text();
+    EXPECT_TRUE(status_seen || !*c.status) << capture_text();
+    EXPECT_EQ(display("#{alternate_on}"), "0");
+    EXPECT_FALSE(has_row(parse_capture(capture_text()), "Hello"));
+  }
 }
 
 TEST_F(TmuxPane, AbortGivesTheTerminalBack) {
