@@ -8,7 +8,10 @@
 # Run by hand, on a release build:  bench/arc/compare.sh [DOSBIN] [CORPUS_DIR]
 #   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVEL_TESTS=OFF -DTOVEL_BENCH=OFF
 #   cmake --build build-release --target pkarc pkxarc && bench/arc/compare.sh build-release/dosbin
+# pkarc and pkxarc use every core they are given; to see a two-core machine:
+#   taskset -c 0,1 bench/arc/compare.sh build-release/dosbin
 set -euo pipefail
+export LC_ALL=C
 bin=$(realpath "${1:-build/dosbin}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,11 +33,11 @@ fi
 files=$(cd "$corpus" && echo $(ls))
 echo "corpus: $(echo $files | wc -w) files, $(du -cb "$corpus"/* | tail -1 | cut -f1) bytes"
 
-# Best of three runs of a command in a directory, in seconds.
+# Best of five runs of a command in a directory, in seconds.
 timed() {
   local dir=$1; shift
   local best=
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     local start end t
     start=$(date +%s.%N)
     (cd "$dir" && "$@" > /dev/null 2>&1) || true
@@ -62,10 +65,12 @@ t_arc_t=$(timed "$work" arc t A.ARC)
 t_nomarch_t=$(timed "$work" nomarch -t A.ARC)
 t_pkxarc_t=$(timed "$work" "$bin/pkxarc" -t A.ARC)
 
-printf "times: arc a %s aq - pkarc %s; arc x %s nomarch %s pkxarc -e %s; arc t %s nomarch -t %s pkxarc -t %s\n" "$t_arc_a" "$t_pkarc" "$t_arc_x" "$t_nomarch_x" "$t_pkxarc_x" "$t_arc_t" "$t_nomarch_t" "$t_pkxarc_t"
+printf 'seconds: create  arc a %.3f  pkarc %.3f\n' "$t_arc_a" "$t_pkarc"
+printf '         extract arc x %.3f  nomarch %.3f  pkxarc -e %.3f\n' "$t_arc_x" "$t_nomarch_x" "$t_pkxarc_x"
+printf '         test    arc t %.3f  nomarch -t %.3f  pkxarc -t %.3f\n' "$t_arc_t" "$t_nomarch_t" "$t_pkxarc_t"
 printf 'sizes: arc a %d, arc aq %d, pkarc %d\n' "$size_a" "$size_q" "$size_p"
 printf 'size     pkarc / min(arc a, arc aq)  %s   (goal <= 0.99)\n' "$(ratio "$size_p" "$smaller")"
-printf 'create   pkarc / arc a               %s   (goal <= 0.5; %ss vs %ss)\n' "$(ratio "$t_pkarc" "$t_arc_a")" "$t_pkarc" "$t_arc_a"
+printf 'create   pkarc / arc a               %s   (goal <= 0.5)\n' "$(ratio "$t_pkarc" "$t_arc_a")"
 printf 'extract  pkxarc / arc x              %s   (goal <= 0.5)\n' "$(ratio "$t_pkxarc_x" "$t_arc_x")"
 printf 'extract  pkxarc / nomarch            %s   (goal <= 0.33)\n' "$(ratio "$t_pkxarc_x" "$t_nomarch_x")"
 printf 'test     pkxarc / arc t              %s   (goal <= 0.5)\n' "$(ratio "$t_pkxarc_t" "$t_arc_t")"

@@ -1,6 +1,7 @@
 // The ARC archive engine shared by pkarc and pkxarc: the member header, the archive
 // directory with the comment block kept after the end mark, CRC-16, the compression
-// methods (1 to 9 read, 2, 3, 4, 8 and 9 written) and password garbling.
+// methods (1 to 9 read, 2, 3, 4, 8 and 9 written) and password garbling, for one
+// member or for many side by side on worker threads.
 // Pure computation on bytes in memory: no file or platform calls.
 #pragma once
 
@@ -147,8 +148,7 @@ ArcPackedMember arc_compress(std::span<const uint8_t> original, const std::strin
 // task of its own, the longest members first; the results in the members' order.
 std::vector<ArcPackedMember> arc_compress_all(const std::vector<std::span<const uint8_t>>& originals,
                                               const std::string& password, unsigned workers);
-// Compresses with one method (2, 3, 4, 8 or 9); no garbling. Used by arc_compress
-// and the tests.
+// Compresses with one method (2, 3, 4, 8 or 9); no garbling. Used by the tests.
 std::vector<uint8_t> arc_compress_method(uint8_t type, std::span<const uint8_t> original);
 
 // XORs the bytes with the password (letters in upper case) repeated, as ARC programs

@@ -72,24 +72,27 @@ const char* arc_dos_error_text(int code) {
   return "DOS error";
 }
 
-// Reads in 32 KB steps until the end of the file.
+// Reads straight into the result, sized from the file's length first; a file that
+// grows meanwhile is read on to its end.
 int arc_read_file(const char* path, ArcFileData* file) {
   uint16_t handle;
   int error = dos_open(path, DOS_OPEN_READ, &handle);
   if (error) return error;
   error = dos_get_stamp(handle, &file->time, &file->date);
-  file->bytes.clear();
-  uint8_t buffer[32768];
+  uint32_t length = 0;
+  if (dos_seek(handle, 0, DOS_SEEK_END, &length) || dos_seek(handle, 0, DOS_SEEK_START, nullptr)) length = 0;
+  file->bytes.resize(length);
+  size_t got = 0;
   while (!error) {
+    if (got == file->bytes.size()) file->bytes.resize(got + 0x8000);
     uint16_t done = 0;
-    error = dos_read(handle, buffer, sizeof buffer, &done);
+    uint16_t count = static_cast<uint16_t>(std::min<size_t>(file->bytes.size() - got, 0x8000));
+    error = dos_read(handle, file->bytes.data() + got, count, &done);
     if (error || done == 0) break;
-    if (file->bytes.size() + done > 0xFFFFFFFFull) {  // an ARC header holds 32-bit sizes
-      error = DOS_INSUFFICIENT_MEMORY;
-      break;
-    }
-    file->bytes.insert(file->bytes.end(), buffer, buffer + done);
+    got += done;
+    if (got > 0xFFFFFFFFull) error = DOS_INSUFFICIENT_MEMORY;  // an ARC header holds 32-bit sizes
   }
+  file->bytes.resize(got);
   dos_close(handle);
   return error;
 }

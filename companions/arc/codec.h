@@ -58,11 +58,11 @@ void unsqueeze(std::span<const uint8_t> data, Expander& out);
 void uncrunch_fixed(std::span<const uint8_t> data, uint8_t type, Expander& out);
 void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byte, Expander& out);
 
-// The encoders. `limit` lets an encoder give up once its output can no longer win:
-// the result is then longer than `limit` and is thrown away.
+// The encoders.
 std::vector<uint8_t> pack(std::span<const uint8_t> data);
 // The Huffman code for packed data: the tree as the member stores it, each value's
-// code (bits in the order they are written) and length, and the member's size.
+// code (bits in the order they are written) and length, and the size of the member
+// it makes, known before any coding is done.
 struct SqueezeCode {
   std::vector<uint8_t> tree;
   uint32_t code[257] = {};
@@ -71,6 +71,8 @@ struct SqueezeCode {
 };
 SqueezeCode squeeze_code(std::span<const uint8_t> packed);
 std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, const SqueezeCode& code);
+// `limit` lets the LZW encoder give up once its output can no longer win: the result
+// is then longer than `limit` and is thrown away.
 std::vector<uint8_t> crunch_dynamic(std::span<const uint8_t> data, int max_bits,
                                     bool bits_byte, size_t limit, size_t check_gap);
 // The check gaps the compressor tries: eager clearing suits data that keeps changing,

@@ -38,6 +38,7 @@ constexpr LzwTrial lzw_trials[] = {
 // One member on its way into the archive: what the trials so far have found.
 struct Member {
   std::span<const uint8_t> original;
+  uint16_t crc = 0;
   std::vector<uint8_t> packed;
   SqueezeCode squeeze;
   std::mutex lock;                  // over the best trial, when trials run side by side
@@ -55,16 +56,19 @@ void offer(Member& m, int trial, size_t size, std::vector<uint8_t>* data) {
   m.best_size = size;
   m.best_trial = trial;
   if (data) m.best_data = std::move(*data);
+  else m.best_data = {};
 }
 
+// A member whose best so far is to store it as it is.
 void start(Member& m, std::span<const uint8_t> original) {
   m.original = original;
   m.best_size = original.size();
   m.best_trial = stored_trial;
 }
 
-// Packing, and the squeezed size that follows from it.
+// Packing, and the squeezed size that follows from it; the CRC on the way.
 void try_packing(Member& m) {
+  m.crc = arc_crc(0, m.original);
   m.packed = pack(m.original);
   m.squeeze = squeeze_code(m.packed);
   offer(m, packed_trial, m.packed.size(), nullptr);
@@ -83,7 +87,7 @@ void try_lzw(Member& m, int which) {
 // The best trial's data, garbled when there is a password.
 ArcPackedMember finish(Member& m, const std::string& password) {
   ArcPackedMember result;
-  result.crc = arc_crc(0, m.original);
+  result.crc = m.crc;
   switch (m.best_trial) {
     case stored_trial:
       result.type = arc_stored;
@@ -201,10 +205,11 @@ std::vector<ArcPackedMember> arc_compress_all(const std::vector<std::span<const 
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return originals[x].size() > originals[y].size(); });
   for (size_t i : order) {
     b.tasks.push_back({i, -1});
-    for (int which : {2, 3, 0, 1}) b.tasks.push_back({i, which});
+    for (int which : {2, 3, 0, 1}) b.tasks.push_back({i, which});  // squashing needs no packing
   }
   std::vector<std::thread> threads;
-  for (unsigned t = 1; t < std::max(1u, workers); ++t) threads.emplace_back(work, std::ref(b));
+  size_t useful = std::min<size_t>(workers, b.tasks.size());
+  for (size_t t = 1; t < useful; ++t) threads.emplace_back(work, std::ref(b));
   work(b);
   for (std::thread& t : threads) t.join();
   std::vector<ArcPackedMember> results;

@@ -5,20 +5,21 @@
 
 namespace {
 
-using Table = std::array<std::array<uint16_t, 256>, 8>;
+// Bytes taken at once: each through a table of its own ("slicing").
+constexpr int slices = 16;
+using Tables = std::array<std::array<uint16_t, 256>, slices>;
 
 // table[0] is the byte table of the reflected polynomial 0xA001. table[k] gives what
-// a byte contributes when k more bytes follow it, so that eight bytes can be taken
-// at once ("slicing by 8"), each through its own table.
-constexpr Table make_tables() {
-  Table table{};
+// a byte contributes when k more bytes follow it.
+constexpr Tables make_tables() {
+  Tables table{};
   for (int byte = 0; byte < 256; ++byte) {
     uint16_t crc = static_cast<uint16_t>(byte);
     for (int bit = 0; bit < 8; ++bit)
       crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
     table[0][byte] = crc;
   }
-  for (int k = 1; k < 8; ++k)
+  for (int k = 1; k < slices; ++k)
     for (int byte = 0; byte < 256; ++byte) {
       uint16_t crc = table[k - 1][byte];
       table[k][byte] = static_cast<uint16_t>((crc >> 8) ^ table[0][crc & 0xFF]);
@@ -26,19 +27,20 @@ constexpr Table make_tables() {
   return table;
 }
 
-constexpr Table crc_table = make_tables();
+constexpr Tables crc_table = make_tables();
 
 }  // namespace
 
-// Continues a CRC over more bytes; start with 0.
+// Continues a CRC over more bytes; start with 0. The CRC's two bytes fold into the
+// first two of each slice; the tail goes a byte at a time.
 uint16_t arc_crc(uint16_t crc, std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   size_t n = bytes.size();
-  const Table& t = crc_table;
-  for (; n >= 8; n -= 8, p += 8) {
-    unsigned low = (crc ^ p[0]) & 0xFF, high = ((crc >> 8) ^ p[1]) & 0xFF;
-    crc = static_cast<uint16_t>(t[7][low] ^ t[6][high] ^ t[5][p[2]] ^ t[4][p[3]] ^
-                                t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+  const Tables& t = crc_table;
+  for (; n >= slices; n -= slices, p += slices) {
+    uint16_t next = static_cast<uint16_t>(t[slices - 1][(crc ^ p[0]) & 0xFF] ^ t[slices - 2][((crc >> 8) ^ p[1]) & 0xFF]);
+    for (int k = 2; k < slices; ++k) next ^= t[slices - 1 - k][p[k]];
+    crc = next;
   }
   for (; n > 0; --n, ++p) crc = static_cast<uint16_t>((crc >> 8) ^ t[0][(crc ^ *p) & 0xFF]);
   return crc;

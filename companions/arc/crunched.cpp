@@ -65,47 +65,68 @@ struct CodeReader {
   }
 };
 
-// Each string is the string of its prefix code plus one byte. The decoded text is
-// kept as far back as `window` bytes: a string is copied from where it last stood
-// there, or, once that has slid out, rebuilt from its last byte back along its
-// prefixes.
+// Each string is the string of its prefix code plus one byte. The first 16 bytes of
+// each are kept with it (zeros after its end), so that most strings are written with
+// two 8-byte stores. The rest of a longer string is copied from where it last stood in
+// the decoded text, which is kept as far back as `window` bytes, or, once that place
+// has slid out, rebuilt from its last byte back along its prefixes.
 constexpr size_t window = 1 << 18;
+constexpr size_t head_size = 16;
 
 struct Table {
   uint16_t prefix[table_size];
   uint8_t suffix[table_size];
   uint16_t length[table_size];
-  uint64_t where[table_size];  // where the string last stood in the decoded text
-  uint64_t base = 0;           // the position of text[0] in the decoded text
-  size_t fill = 0;             // bytes in text
-  size_t handed = 0;           // of them, already handed to the output stage
-  uint8_t text[window + stage_room + 16];
+  uint64_t head[table_size][2];  // the first 16 bytes, little end first
+  uint64_t where[table_size];    // where the string last stood in the decoded text
+  uint64_t base = 0;             // the position of text[0] in the decoded text
+  size_t fill = 0;               // bytes in text
+  size_t handed = 0;             // of them, already handed to the output stage
+  uint8_t text[window + stage_room + head_size];
 };
 
-// The single bytes as strings of their own, for copying like any other string.
-struct Singles {
-  uint8_t byte[clear_code + 16];
-  constexpr Singles() : byte() {
-    for (int b = 0; b < clear_code; ++b) byte[b] = static_cast<uint8_t>(b);
+// Enters the single bytes.
+void start_table(Table& t) {
+  t.base = t.fill = t.handed = 0;
+  for (int byte = 0; byte < clear_code; ++byte) {
+    t.length[byte] = 1;
+    t.head[byte][0] = static_cast<uint64_t>(byte);
+    t.head[byte][1] = 0;
   }
-};
-constexpr Singles singles;
+}
 
-// Appends the string of `code` to the decoded text. Strings are copied 16 bytes at a
-// step, which may write up to 15 bytes past the end; the source always lies wholly
-// before the destination.
+// Enters `code` as the string of `old_code` plus `byte`, which stood at `old_at` in the
+// decoded text.
+void define(Table& t, int code, int old_code, uint8_t byte, uint64_t old_at) {
+  size_t n = t.length[old_code];
+  uint64_t low = t.head[old_code][0], high = t.head[old_code][1];
+  if (n < 8) low |= static_cast<uint64_t>(byte) << (8 * n);
+  else if (n < 16) high |= static_cast<uint64_t>(byte) << (8 * (n - 8));
+  t.prefix[code] = static_cast<uint16_t>(old_code);
+  t.suffix[code] = byte;
+  t.length[code] = static_cast<uint16_t>(n + 1);
+  t.head[code][0] = low;
+  t.head[code][1] = high;
+  t.where[code] = old_at;
+}
+
+// Appends the string of `code` to the decoded text. Up to 15 bytes past its end may be
+// written too; the place a string is copied from lies wholly before it.
 inline void put_string(Table& t, int code) {
   uint8_t* to = t.text + t.fill;
   size_t length = t.length[code];
-  if (code >= first_code && t.where[code] < t.base) {
-    uint8_t* at = to + length;  // a prefix always has a smaller code, so the walk ends
-    int c = code;
-    for (; c >= first_code; c = t.prefix[c]) *--at = t.suffix[c];
-    *--at = static_cast<uint8_t>(c);
-  } else {
-    const uint8_t* from = code < clear_code ? singles.byte + code : t.text + (t.where[code] - t.base);
-    std::memcpy(to, from, 16);
-    for (size_t i = 16; i < length; i += 16) std::memcpy(to + i, from + i, 16);
+  std::memcpy(to, &t.head[code][0], 8);
+  std::memcpy(to + 8, &t.head[code][1], 8);
+  if (length > head_size) {
+    if (t.where[code] >= t.base) {
+      const uint8_t* from = t.text + (t.where[code] - t.base);
+      for (size_t i = head_size; i < length; i += 16) std::memcpy(to + i, from + i, 16);
+    } else {
+      uint8_t* at = to + length;  // a prefix always has a smaller code, so the walk ends
+      int c = code;
+      for (; c >= first_code; c = t.prefix[c]) *--at = t.suffix[c];
+      *--at = static_cast<uint8_t>(c);
+    }
   }
   t.where[code] = t.base + t.fill;
   t.fill += length;
@@ -146,8 +167,7 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
     data = data.subspan(1);
   }
   static thread_local Table t;
-  t.base = t.fill = t.handed = 0;
-  for (int byte = 0; byte < clear_code; ++byte) t.length[byte] = 1;
+  start_table(t);
   const int max_entries = 1 << max_bits;
   CodeReader reader{data};
   reader.max_bits = max_bits;
@@ -180,12 +200,7 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
       ++t.fill;
     }
     if (next_free < max_entries) {
-      if (next_free >= first_code) {  // the previous string and this one's first byte
-        t.prefix[next_free] = static_cast<uint16_t>(old_code);
-        t.suffix[next_free] = t.text[at - t.base];
-        t.length[next_free] = static_cast<uint16_t>(t.length[old_code] + 1);
-        t.where[next_free] = old_at;
-      }
+      if (next_free >= first_code) define(t, next_free, old_code, t.text[at - t.base], old_at);
       ++next_free;
     }
     old_code = code;

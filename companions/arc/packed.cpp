@@ -43,9 +43,10 @@ void emit(Expander& out, const uint8_t* bytes, size_t size) {
 // `count` copies of one byte as final output.
 void emit_run(Expander& out, uint8_t byte, size_t count) {
   uint8_t run[256];
-  std::memset(run, byte, sizeof run);
+  size_t filled = std::min(count, sizeof run);
+  std::memset(run, byte, filled);
   while (count > 0 && !out.error) {
-    size_t n = std::min(count, sizeof run);
+    size_t n = std::min(count, filled);
     emit(out, run, n);
     count -= n;
   }

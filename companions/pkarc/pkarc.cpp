@@ -150,14 +150,22 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
   return true;
 }
 
-// True when `path` names the archive itself or one of its rewrite files.
-bool is_own_file(const Run& run, const std::string& path) {
-  char a[dos_path_size], b[dos_path_size];
-  if (dos_full_path(path.c_str(), a, sizeof a) || dos_full_path(run.command.archive.c_str(), b, sizeof b))
-    return false;
-  if (std::strcmp(a, b) == 0) return true;
-  const char* dot = std::strrchr(a, '.');
-  return dot && std::strncmp(dot, ".$$", 3) == 0 && std::strncmp(a, b, static_cast<size_t>(dot - a)) == 0;
+// Drops the files that are the archive itself or one of its rewrite files. The files a
+// specification finds share one directory, so only the first one's full path is asked
+// for (each full path costs DOS a walk through the directories).
+void drop_own_files(const Run& run, std::vector<ArcFoundFile>& found) {
+  char archive[dos_path_size], first[dos_path_size];
+  if (found.empty() || dos_full_path(run.command.archive.c_str(), archive, sizeof archive) ||
+      dos_full_path(found[0].path.c_str(), first, sizeof first))
+    return;
+  std::string directory = arc_directory_part(first);
+  auto own = [&](const ArcFoundFile& f) {
+    std::string full = directory + f.path.substr(arc_directory_part(f.path).size());
+    if (full == archive) return true;
+    size_t dot = full.rfind('.');
+    return dot != std::string::npos && full.compare(dot, 3, ".$$") == 0 && full.compare(0, dot, archive, 0, dot) == 0;
+  };
+  found.erase(std::remove_if(found.begin(), found.end(), own), found.end());
 }
 
 const ArcMember* find_member(const Run& run, const char* name) {
@@ -187,8 +195,7 @@ int add_files(Run& run, char letter) {
   std::vector<ArcFoundFile> chosen;
   for (const std::string& spec : specs) {
     std::vector<ArcFoundFile> found = arc_find_files(spec);
-    found.erase(std::remove_if(found.begin(), found.end(), [&](const ArcFoundFile& f) { return is_own_file(run, f.path); }),
-                found.end());
+    drop_own_files(run, found);
     if (found.empty() && letter != 'f' && letter != 'u') fail(run, "no file matches %s", spec);
     for (const ArcFoundFile& f : found) {
       if (std::any_of(chosen.begin(), chosen.end(), [&](const ArcFoundFile& c) { return std::strcmp(c.member, f.member) == 0; }))

@@ -1,6 +1,7 @@
 // The ARC engine on its own: every method written round-trips, the directory walk
 // and comment block, names, list files and garbling.
 #include "companions/arc/arc.h"
+#include "companions/arc/codec.h"
 #include "tests/companions/arc_samples.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,126 @@ TEST(ArcEngine, EveryMethodRoundTrips) {
       ASSERT_EQ(expand(type, data, sample.bytes, &back), arc_ok) << sample.name << " method " << int(type);
       ASSERT_EQ(back, sample.bytes) << sample.name << " method " << int(type);
     }
+  }
+}
+
+// The CRC taken eight bytes at a time equals the plain bit-by-bit one, at every length
+// and when continued across pieces.
+TEST(ArcEngine, CrcMatchesBitByBit) {
+  auto bitwise = [](uint16_t crc, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= p[i];
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    }
+    return crc;
+  };
+  std::vector<uint8_t> data = arc_random_bytes(300, 5);
+  for (size_t n = 0; n <= 40; ++n)
+    for (size_t at : {0, 1, 3, 7})
+      EXPECT_EQ(arc_crc(0x1234, std::span<const uint8_t>(data).subspan(at, n)), bitwise(0x1234, data.data() + at, n)) << n;
+  uint16_t pieces = arc_crc(arc_crc(0, std::span<const uint8_t>(data).first(13)), std::span<const uint8_t>(data).subspan(13));
+  EXPECT_EQ(pieces, bitwise(0, data.data(), data.size()));
+}
+
+// The packer against a plain one that looks at each byte in turn, on data full of
+// runs and flag bytes.
+TEST(ArcEngine, PackingMatchesPlainPacker) {
+  auto plain = [](const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < data.size();) {
+      size_t run = 1;
+      while (i + run < data.size() && data[i + run] == data[i] && run < 255) ++run;
+      if (data[i] == 0x90) {
+        for (size_t k = 0; k < run; ++k) out.insert(out.end(), {0x90, 0x00});
+      } else if (run > 3) {
+        out.insert(out.end(), {data[i], 0x90, static_cast<uint8_t>(run)});
+      } else {
+        out.insert(out.end(), run, data[i]);
+      }
+      i += run;
+    }
+    return out;
+  };
+  uint32_t seed = 11;
+  for (int n = 0; n < 400; ++n) {
+    std::vector<uint8_t> data;
+    size_t length = n % 40;
+    while (data.size() < length + static_cast<size_t>(n / 40) * 50) {
+      seed = seed * 1103515245u + 12345u;
+      const uint8_t bytes[] = {'a', 'b', 0x90, 'c'};
+      uint8_t byte = bytes[(seed >> 16) % 4];
+      data.insert(data.end(), 1 + (seed >> 8) % (n % 3 == 0 ? 300 : 6), byte);
+    }
+    EXPECT_EQ(arc_compress_method(arc_packed, data), plain(data)) << n;
+  }
+}
+
+// Long members, coded with each check gap: the decoder copies strings from the text it
+// keeps, and rebuilds those whose last place has slid out of it.
+TEST(ArcEngine, LongLzwMembersRoundTrip) {
+  std::vector<uint8_t> text = arc_text_bytes(1200000);
+  for (size_t gap : crunch_gaps) {
+    for (uint8_t type : {arc_crunched, arc_squashed}) {
+      bool crunched = type == arc_crunched;
+      std::vector<uint8_t> data = crunch_dynamic(crunched ? pack(text) : text, crunched ? 12 : 13, crunched, SIZE_MAX, gap);
+      std::vector<uint8_t> back;
+      ASSERT_EQ(expand(type, data, text, &back), arc_ok) << int(type) << " gap " << gap;
+      EXPECT_TRUE(back == text) << int(type) << " gap " << gap;
+    }
+  }
+}
+
+// The table-driven Huffman decoder against a walk of the tree bit by bit, on random
+// trees (loops, nodes pointing back at the root, chains deeper than the table looks)
+// and random bits. Leaves never hold the flag byte, so unpacking changes nothing.
+TEST(ArcEngine, SqueezedDecoderMatchesTreeWalk) {
+  uint32_t seed = 3;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  auto leaf = [&next](bool may_end) {
+    int value = static_cast<int>(next() % (may_end ? 257 : 256));
+    return static_cast<int16_t>(-1 - (value == 0x90 ? 'x' : value));
+  };
+  for (int round = 0; round < 400; ++round) {
+    int nodes = 1 + static_cast<int>(next() % (round % 2 ? 256 : 24));
+    bool chain = round % 3 == 0;  // node n leads to node n + 1 or a leaf: codes up to `nodes` bits
+    std::vector<int16_t> child(2 * static_cast<size_t>(nodes));
+    for (size_t i = 0; i < child.size(); ++i) {
+      if (chain) child[i] = i % 2 && static_cast<int>(i / 2) + 1 < nodes ? static_cast<int16_t>(i / 2 + 1) : leaf(round % 4 == 0);
+      else child[i] = next() % 3 ? static_cast<int16_t>(next() % static_cast<uint32_t>(nodes)) : leaf(round % 5 == 0);
+    }
+    std::vector<uint8_t> data = {static_cast<uint8_t>(nodes), static_cast<uint8_t>(nodes >> 8)};
+    for (int16_t v : child) data.insert(data.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8)});
+    size_t codes_at = data.size();
+    for (uint32_t n = next() % 600; n > 0; --n) data.push_back(static_cast<uint8_t>(chain ? next() | 0xF0 : next()));
+
+    std::vector<uint8_t> walked;
+    int node = 0;
+    bool ended = false;
+    for (size_t at = codes_at; at < data.size() && !ended; ++at) {
+      for (int bit = 0; bit < 8 && !ended; ++bit) {
+        int v = child[2 * static_cast<size_t>(node) + ((data[at] >> bit) & 1)];
+        if (v >= 0) {
+          node = v;
+        } else if (v == -257) {
+          ended = true;
+        } else {
+          walked.push_back(static_cast<uint8_t>(-(v + 1)));
+          node = 0;
+        }
+      }
+    }
+    ArcHeader h;
+    h.type = arc_squeezed;
+    h.length = 1 << 20;
+    std::vector<uint8_t> back;
+    arc_expand(h, data, "", [&back](const uint8_t* b, size_t n) {
+      back.insert(back.end(), b, b + n);
+      return true;
+    });
+    EXPECT_EQ(back, walked) << "round " << round;
   }
 }
 
