@@ -55,6 +55,21 @@ bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* 
   return true;
 }
 
+bool arc_start_program(int argc, char** argv, const char* program, const char* usage,
+                       std::initializer_list<const char*> commands, ArcCommand* command) {
+  std::string why;
+  bool parsed = arc_parse_command(argc, argv, command, &why);
+  dos_start_plain();
+  if (parsed &&
+      std::none_of(commands.begin(), commands.end(),
+                   [&](const char* letters) { return command->letters == letters; })) {
+    why = "unknown command -" + command->letters;
+    parsed = false;
+  }
+  if (!parsed) std::printf("%s: %s\n%s", program, why.c_str(), usage);
+  return parsed;
+}
+
 // Texts for the DOS errors the programs meet.
 const char* arc_dos_error_text(int code) {
   switch (code) {

@@ -6,6 +6,7 @@
 #include "companions/arc/arc.h"
 #include "platform/dos.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct ArcCommand {
 // Scrubs the password from argv and from CMDLINE in place, so that the process list
 // never shows it once the program runs.
 bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* why);
+// A program's start: parses the command line as above, starts the DOS world, and checks
+// the switch letters against the commands the program knows (a list of letter groups).
+// On a bad line it prints "<program>: why" and the usage; result false then.
+bool arc_start_program(int argc, char** argv, const char* program, const char* usage,
+                       std::initializer_list<const char*> commands, ArcCommand* command);
 
 // The text of a DOS error code ("file not found", "access denied", ...).
 const char* arc_dos_error_text(int code);

@@ -178,20 +178,27 @@ const ArcMember* find_member(const Run& run, const char* name) {
 // DOS stamps compare as one number, date first.
 uint32_t stamp(uint16_t date, uint16_t time) { return static_cast<uint32_t>(date) << 16 | time; }
 
+// The file specifications of the command line, list files expanded. When what names
+// the things worked on ("files", "members") is given, at least one must be there.
+bool take_specs(Run& run, std::vector<std::string>* specs, const char* what) {
+  std::string failed;
+  if (int error = arc_expand_words(run.command.words, specs, &failed)) {
+    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
+    return false;
+  }
+  if (what != nullptr && specs->empty()) {
+    fail(run, "no %s named", what);
+    return false;
+  }
+  return true;
+}
+
 // a, m, u and f: find the files, read and compress them (on every core), merge them
 // into the archive by name, and for m delete the sources once the archive is in place.
 int add_files(Run& run, char letter) {
   if (!open_old(run, letter != 'f')) return run.status;
   std::vector<std::string> specs;
-  std::string failed;
-  if (int error = arc_expand_words(run.command.words, &specs, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
-    return run.status;
-  }
-  if (specs.empty()) {
-    fail(run, "no files named%s", "");
-    return run.status;
-  }
+  if (!take_specs(run, &specs, "files")) return run.status;
   std::vector<ArcFoundFile> chosen;
   for (const std::string& spec : specs) {
     std::vector<ArcFoundFile> found = arc_find_files(spec);
@@ -277,15 +284,7 @@ std::string name_part(const std::string& spec) { return spec.substr(arc_director
 int delete_members(Run& run) {
   if (!open_old(run, false)) return run.status;
   std::vector<std::string> specs;
-  std::string failed;
-  if (int error = arc_expand_words(run.command.words, &specs, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
-    return run.status;
-  }
-  if (specs.empty()) {
-    fail(run, "no members named%s", "");
-    return run.status;
-  }
+  if (!take_specs(run, &specs, "members")) return run.status;
   std::vector<OutMember> members = old_members(run);
   std::vector<std::string> deleted;
   for (const std::string& spec : specs) {
@@ -346,11 +345,7 @@ int edit_archive_comment(Run& run) {
 int edit_member_comments(Run& run) {
   if (!open_old(run, false)) return run.status;
   std::vector<std::string> specs;
-  std::string failed;
-  if (int error = arc_expand_words(run.command.words, &specs, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
-    return run.status;
-  }
+  if (!take_specs(run, &specs, nullptr)) return run.status;
   std::vector<OutMember> members = old_members(run);
   std::printf("Member comments of %s (one line each; Enter keeps a comment, \"-\" removes it):\n",
               run.command.archive.c_str());
@@ -407,24 +402,16 @@ int list_archive(Run& run, bool comments) {
 
 int main(int argc, char** argv) {
   Run run;
-  std::string why;
-  bool parsed = arc_parse_command(argc, argv, &run.command, &why);
-  dos_start_plain();
-  if (!parsed) {
-    std::printf("pkarc: %s\n%s", why.c_str(), usage_text);
+  if (!arc_start_program(argc, argv, "pkarc", usage_text, {"a", "m", "u", "f", "d", "x", "c", "v", "vc"},
+                         &run.command))
     return status_usage;
-  }
   const std::string& letters = run.command.letters;
   int status;
-  if (letters == "a" || letters == "m" || letters == "u" || letters == "f") status = add_files(run, letters[0]);
-  else if (letters == "d") status = delete_members(run);
+  if (letters == "d") status = delete_members(run);
   else if (letters == "x") status = edit_archive_comment(run);
   else if (letters == "c") status = edit_member_comments(run);
   else if (letters == "v" || letters == "vc") status = list_archive(run, letters == "vc");
-  else {
-    std::printf("pkarc: unknown command -%s\n%s", letters.c_str(), usage_text);
-    return status_usage;
-  }
+  else status = add_files(run, letters[0]);
   arc_close_archive(run.old);
   std::fflush(stdout);
   return status;

@@ -267,19 +267,9 @@ bool take_words(Run& run, bool extracting) {
 
 int main(int argc, char** argv) {
   Run run;
-  std::string why;
-  bool parsed = arc_parse_command(argc, argv, &run.command, &why);
-  dos_start_plain();
-  if (!parsed) {
-    std::printf("pkxarc: %s\n%s", why.c_str(), usage_text);
+  if (!arc_start_program(argc, argv, "pkxarc", usage_text, {"e", "r", "t", "p", "c"}, &run.command))
     return status_usage;
-  }
-  const std::string& letters = run.command.letters;
-  if (letters != "e" && letters != "r" && letters != "t" && letters != "p" && letters != "c") {
-    std::printf("pkxarc: unknown command -%s\n%s", letters.c_str(), usage_text);
-    return status_usage;
-  }
-  char command = letters[0];
+  char command = run.command.letters[0];
   if (command == 'c') run.messages = stderr;
   if (!take_words(run, command == 'e' || command == 'r')) return run.status;
 
