@@ -1,5 +1,6 @@
 // The configuration record's bytes: offsets, byte order, defaults, short files.
 #include "shell/config_record.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ TEST(ShellConfigRecord, NegativeWordsAndUnterminatedTexts) {
 
 TEST(ShellConfigRecord, OverlayOfAShortFileKeepsTheRest) {
   ConfigRecord record{};
-  std::strcpy(record.archiver_name, "PKARC.EXE");
-  std::strcpy(record.extractor_name, "PKXARC.EXE");
+  copy_text(record.archiver_name, "PKARC.EXE");
+  copy_text(record.extractor_name, "PKXARC.EXE");
   const uint8_t file[20] = {0x70, 0x01, 0, 0, 0, 0, 0, 0, 0, 0,
                             0,    0,    0, 0, 0, 0, 0, 0, 'Z', 'A'};
   overlay_config(record, file, sizeof file);
