@@ -195,6 +195,9 @@ int arc_expand_words(const std::vector<std::string>& words, std::vector<std::str
       return error;
     }
     ArcListFile list = arc_parse_list(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    // A list's directory comes without its final backslash, so a drive's root is
+    // written "@C:": that is C:\, not the drive's current directory.
+    if (list.directory.size() == 2 && list.directory[1] == ':') list.directory += '\\';
     for (const std::string& name : list.names) specs->push_back(arc_join(list.directory, name));
   }
   return 0;

@@ -63,8 +63,9 @@ std::string arc_directory_part(const std::string& path);
 std::string arc_join(const std::string& directory, const std::string& name);
 
 // The names a command works on: each word is a specification, or "@" + a list file
-// whose names (with its "@" directory) count as specifications. Result 0, or the DOS
-// error of a list file that cannot be read (its name in `failed`).
+// whose names (with its "@" directory; "@C:" is the root of C:) count as
+// specifications. Result 0, or the DOS error of a list file that cannot be read (its
+// name in `failed`).
 int arc_expand_words(const std::vector<std::string>& words, std::vector<std::string>* specs,
                      std::string* failed);
 

@@ -118,14 +118,19 @@ struct FileSink {
   }
 };
 
+// A member is written to disk under its own name only when that name cannot point
+// outside the directory it goes to; result false, with the failure told, otherwise.
+bool name_is_safe(Run& run, const char* name) {
+  if (arc_plain_name(name)) return true;
+  fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
+  return false;
+}
+
 // e and r: each member into a temporary file beside its destination, stamped, and
 // renamed into place once its CRC is right.
 void extract(Run& run, const ArcMember& m, bool replace) {
   const char* name = m.header.name;
-  if (!arc_plain_name(name)) {
-    fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
-    return;
-  }
+  if (!name_is_safe(run, name)) return;
   // Files get the member's name in lower case, as Linux users expect and other ARC
   // programs on Linux do; DOS finds them under either case.
   std::string file_name = name;
@@ -191,9 +196,10 @@ void copy_out(Run& run, const ArcMember& m) {
   if (result != arc_ok) fail(run, "%s: %s", m.header.name, damage_text(run, result));
 }
 
-// p: the member into a temporary file handed to the host's print command (lpr, else
-// lp), found along the PATH.
+// p: the member into a temporary file of its name in TEMP (else the current directory)
+// handed to the host's print command (lpr, else lp), found along the PATH.
 void print(Run& run, const ArcMember& m) {
+  if (!name_is_safe(run, m.header.name)) return;
   char program[dos_path_size];
   if (dos_find_program("LPR", program, sizeof program) && dos_find_program("LP", program, sizeof program)) {
     fail(run, "cannot print %s: no print command (lpr or lp) on the PATH", m.header.name);

@@ -36,6 +36,15 @@ struct ArcPrograms : ::testing::Test {
     return std::string(b.begin(), b.end());
   }
   std::vector<uint8_t> file(const std::string& name) { return arc_slurp(scratch / name); }
+  // A fake print command "lpr" running the shell text `body`; result the PATH setting
+  // (with a blank after it) that finds it first.
+  std::string fake_lpr(const std::string& body) {
+    fs::create_directories(scratch / "bin");
+    std::string script = "#!/bin/sh\n" + body + "\n";
+    arc_spit(scratch / "bin/lpr", std::vector<uint8_t>(script.begin(), script.end()));
+    fs::permissions(scratch / "bin/lpr", fs::perms::owner_all);
+    return "PATH='" + (scratch / "bin").string() + ":/usr/bin:/bin' ";
+  }
 };
 
 TEST_F(ArcPrograms, AddListExtractRoundTrip) {
@@ -95,6 +104,14 @@ TEST_F(ArcPrograms, ListFilesForBothPrograms) {
   ASSERT_EQ(pkxarc("-e T.ARC 'OUT\\' @NAMES.LST"), 0) << output();
   EXPECT_TRUE(fs::exists(scratch / "out/y.c"));
   EXPECT_FALSE(fs::exists(scratch / "out/x.c"));
+  // "@D:" is the drive's root (the shell drops the root's backslash), even when the
+  // current directory of D: is elsewhere.
+  arc_spit(scratch / "src/a.txt", {'w', 'r', 'o', 'n', 'g'});
+  arc_spit(scratch / "src/ROOT.LST", {'@', 'D', ':', '\r', '\n', 'A', '.', 'T', 'X', 'T', '\r', '\n'});
+  std::string drive = "TOVEL_DRIVES='D=" + scratch.dir.string() + "' ";
+  ASSERT_EQ(run("(cd src && " + drive + PKARC + " -a R.ARC @ROOT.LST)", ""), 0) << output();
+  ASSERT_EQ(run(drive + PKXARC + " -c 'D:\\SRC\\R.ARC' A.TXT", ""), 0);
+  EXPECT_EQ(file("out.txt"), file("a.txt"));
 }
 
 TEST_F(ArcPrograms, MoveUpdateFreshenDelete) {
@@ -174,6 +191,12 @@ TEST_F(ArcPrograms, HostileArchiveIsRefused) {
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "out"), fs::directory_iterator{}), 1);
   EXPECT_EQ(pkxarc("-t EVIL.ARC"), 1);
   EXPECT_NE(output().find("1 member failed the test."), std::string::npos) << output();
+  // Printing spools a member under its own name, so the same names are refused there.
+  std::string path = fake_lpr("echo \"$1\" >> \"" + (scratch / "printed.txt").string() + "\"");
+  EXPECT_EQ(run(path + PKXARC + " -p EVIL.ARC '*.*'", ""), 1);
+  EXPECT_NE(output().find("refusing member \"C:EVIL.TXT\""), std::string::npos) << output();
+  std::vector<uint8_t> printed = file("printed.txt");
+  EXPECT_EQ(std::string(printed.begin(), printed.end()).find("EVIL"), std::string::npos);
 }
 
 TEST_F(ArcPrograms, PasswordGarblesAndIsScrubbed) {
@@ -220,12 +243,7 @@ TEST_F(ArcPrograms, CommentsAfterTheEndMark) {
 
 TEST_F(ArcPrograms, PrintThroughTheHostPrintCommand) {
   ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
-  fs::create_directory(scratch / "bin");
-  arc_spit(scratch / "bin/lpr", {});
-  std::string script = "#!/bin/sh\ncat \"$1\" > \"" + (scratch / "printed.txt").string() + "\"\n";
-  arc_spit(scratch / "bin/lpr", std::vector<uint8_t>(script.begin(), script.end()));
-  fs::permissions(scratch / "bin/lpr", fs::perms::owner_all);
-  std::string path = "PATH='" + (scratch / "bin").string() + ":/usr/bin:/bin' ";
+  std::string path = fake_lpr("cat \"$1\" > \"" + (scratch / "printed.txt").string() + "\"");
   ASSERT_EQ(run(path + PKXARC + " -p T.ARC A.TXT", ""), 0) << output();
   EXPECT_EQ(file("printed.txt"), file("a.txt"));
   EXPECT_EQ(run("PATH='" + (scratch / "none").string() + "' " + PKXARC + " -p T.ARC A.TXT", ""), 1);
