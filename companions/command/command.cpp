@@ -332,6 +332,14 @@ std::string command_line(int argc, char** argv) {
   return text;
 }
 
+// The line may hold a password joined to an archiver's switch: once the line is taken,
+// the arguments and CMDLINE are blanked in place, so the process list does not show it
+// while the line runs.
+void scrub_arguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) std::memset(argv[i], 0, std::strlen(argv[i]));
+  if (char* cmdline = std::getenv("CMDLINE")) std::memset(cmdline, ' ', std::strlen(cmdline));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,7 +348,11 @@ int main(int argc, char** argv) {
   std::string first = argv[1];
   if (same_word(first, "/PROMPT")) return print_prompt();
   if (first.size() >= 2 && first[0] == '/' && (first[1] == 'c' || first[1] == 'C'))
-    return run_line(command_line(argc, argv));
+  {
+    std::string line = command_line(argc, argv);
+    scrub_arguments(argc, argv);
+    return run_line(line);
+  }
   std::fprintf(stderr, "usage: command [/C line]\n");
   return 1;
 }

@@ -54,6 +54,17 @@ TEST_F(CommandTool, Redirections) {
   EXPECT_NE(stat(path("nul").c_str(), &st), 0);
 }
 
+// A password in the line is not left in the interpreter's process entry while the
+// line runs ("peek" shows its parent's command line and CMDLINE).
+TEST_F(CommandTool, LineIsNotLeftInTheProcessList) {
+  write_file("bin/peek",
+             "#!/bin/sh\ntr '\\0' ' ' < /proc/$PPID/cmdline\necho\ntr '\\0' '\\n' < /proc/$PPID/environ | grep '^CMDLINE='\n",
+             0755);
+  ToolRun run = line("PEEK.EXE -egSecret D:\\X.ARC");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("Secret"), std::string::npos) << run.out;
+}
+
 TEST_F(CommandTool, StatusAndUnknownPrograms) {
   EXPECT_EQ(line("fail").status, 5);
   EXPECT_EQ(line("first | fail").status, 5);
