@@ -70,6 +70,13 @@ bool arc_start_program(int argc, char** argv, const char* program, const char* u
   return parsed;
 }
 
+void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
+                        const std::string& b) {
+  std::fprintf(out, "%s: ", program);
+  std::fprintf(out, format, a.c_str(), b.c_str());
+  std::fprintf(out, "\n");
+}
+
 // Texts for the DOS errors the programs meet.
 const char* arc_dos_error_text(int code) {
   switch (code) {

@@ -6,6 +6,7 @@
 #include "companions/arc/arc.h"
 #include "platform/dos.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -27,6 +28,16 @@ bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* 
 // On a bad line it prints "<program>: why" and the usage; result false then.
 bool arc_start_program(int argc, char** argv, const char* program, const char* usage,
                        std::initializer_list<const char*> commands, ArcCommand* command);
+
+// Exit statuses of both programs: everything asked was done, something failed, the
+// command line was not understood.
+constexpr int status_ok = 0;
+constexpr int status_failed = 1;
+constexpr int status_usage = 2;
+
+// Writes a failure line, "<program>: " and the format with up to two texts, to out.
+void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
+                        const std::string& b);
 
 // The text of a DOS error code ("file not found", "access denied", ...).
 const char* arc_dos_error_text(int code);

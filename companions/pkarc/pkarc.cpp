@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int status_ok = 0;
-constexpr int status_failed = 1;
-constexpr int status_usage = 2;
-
 const char usage_text[] =
     "Usage: pkarc -<command>[g<password>] <archive>[.ARC] [<file spec> | @<list file> ...]\n"
     "Commands: a  add files            m  move files into the archive\n"
@@ -48,9 +44,7 @@ struct Run {
 
 // Reports a failure and marks the run failed.
 void fail(Run& run, const char* format, const std::string& a, const std::string& b = "") {
-  std::printf("pkarc: ");
-  std::printf(format, a.c_str(), b.c_str());
-  std::printf("\n");
+  arc_report_failure(stdout, "pkarc", format, a, b);
   run.status = status_failed;
 }
 

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int status_ok = 0;
-constexpr int status_failed = 1;
-constexpr int status_usage = 2;
-
 const char usage_text[] =
     "Usage: pkxarc -<command>[g<password>] <archive>[.ARC] [<destination>] [<names> | @<list file>]\n"
     "Commands: e  extract (existing files are kept)   r  extract, replacing existing files\n"
@@ -53,10 +49,9 @@ struct Run {
   uint64_t in_flight_bytes = 0;
 };
 
+// Reports a failure and marks the run failed.
 void fail(Run& run, const char* format, const std::string& a, const std::string& b = "") {
-  std::fprintf(run.messages, "pkxarc: ");
-  std::fprintf(run.messages, format, a.c_str(), b.c_str());
-  std::fprintf(run.messages, "\n");
+  arc_report_failure(run.messages, "pkxarc", format, a, b);
   run.status = status_failed;
 }
 
