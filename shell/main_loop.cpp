@@ -5,7 +5,9 @@
 
 #include "archive/archive.h"
 #include "archive_window/archive_window.h"
-#include "commands/commands.h"
+#include "archive_window/prompts.h"
+#include "commands/dispatch.h"
+#include "commands/run.h"
 #include "file_list/file_list.h"
 #include "platform/dos.h"
 #include "screen/screen.h"

@@ -1,5 +1,5 @@
-// STAND-IN until the command layer arrives: the dispatch's interface for the main loop,
-// and the direct program run the main loop uses for the viewer.
+// Command dispatch: turns the archive window's command code into a run of the
+// archiver, the extractor, the viewer or the editor, and says how the main loop goes on.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,3 @@ enum Continuation : int16_t {
 
 // Carries out shell.command_code for the selected entry.
 Continuation dispatch_command(int16_t entry);
-
-// Starts the program (found in the current directory, then along PATH) with the
-// argument text as its command tail and waits: its exit status, or -1.
-int16_t run_program(const char* name, const char* arguments);

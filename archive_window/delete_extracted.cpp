@@ -1,0 +1,4 @@
+// STAND-IN: deletes nothing.
+#include "archive_window/delete_extracted.h"
+
+void delete_extracted() {}

@@ -1,0 +1,15 @@
+// Commands that hand the archiver or the extractor a list file, and the one reaction
+// to a failed run.
+#pragma once
+
+#include <cstdint>
+
+// Writes the names tagged in pick_table (after an "@" line with the dialog's drive and
+// directory) to the list file and runs the archiver with "-" and the letter (a, f, m or
+// u) on the archive. 1 when the list file cannot be made, else shell.run_status.
+int16_t run_archiver_list(char letter, const char* archive_name);
+// Writes the tagged members to the list file and runs the extractor on them.
+void run_extract_tagged();
+// The reverse-video line "[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]" below the
+// program's output, then one key.
+void report_run_error();

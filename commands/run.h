@@ -1,0 +1,19 @@
+// Running outside programs: directly, or through the command interpreter for the lines
+// that end in a pipe.
+#pragma once
+
+#include <cstdint>
+
+// The longest argument text a directly started program gets, and the longest line the
+// interpreter runs ("/C " and the line make the 126-character DOS command tail).
+constexpr int16_t max_program_tail = 126;
+constexpr int16_t max_interpreter_line = 123;
+
+// Starts the program (found in the current directory, then along PATH, .COM before
+// .EXE) with the argument text as its whole command tail and waits: its exit status,
+// or -1 when it cannot be started (also when the text is longer than max_program_tail).
+int16_t run_program(const char* name, const char* arguments);
+// Runs the line through the interpreter COMSPEC names, as its /C command, and waits:
+// 0 once it ran, -1 when COMSPEC is not set, the interpreter cannot be started or the
+// line is longer than max_interpreter_line.
+int16_t run_command(const char* line);
