@@ -13,73 +13,11 @@
 
 #include "platform/dos.h"
 #include "shell/config_record.h"
-#include "tests/support/e2e.h"
+#include "tests/e2e_shell/shell_e2e.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class ShellE2e : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device seed;
-    char name[16];
-    std::snprintf(name, sizeof name, "te%06x", static_cast<unsigned>(seed()) & 0xFFFFFF);
-    dir = fs::temp_directory_path() / name;
-    fs::create_directories(dir / "bin");
-    for (const char* program : {"pkarc", "pkxarc", "list"}) fake(program);
-    dos_start_plain();
-    char dos[dos_path_size];
-    ASSERT_EQ(0, dos_path_from_host(dir.c_str(), dos, sizeof dos));
-    dos_dir = dos;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // A program that logs the command line the shell gave it.
-  void fake(const std::string& program) {
-    fs::path path = dir / "bin" / program;
-    std::ofstream(path) << "#!/bin/sh\necho \"$CMDLINE\" >> " << (dir / "log").string() << "\n";
-    fs::permissions(path, fs::perms::owner_all);
-  }
-  void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
-  // A configuration file: the defaults with the given programs, changed as a test needs.
-  ConfigRecord programs(const char* archiver, const char* extractor) {
-    ConfigRecord record = config_defaults();
-    std::snprintf(record.archiver_name, sizeof record.archiver_name, "%s", archiver);
-    std::snprintf(record.extractor_name, sizeof record.extractor_name, "%s", extractor);
-    return record;
-  }
-  void configure(const ConfigRecord& record) {
-    uint8_t bytes[config_record_size];
-    encode_config(record, bytes);
-    write_file("tovel.cfg", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
-  }
-  std::string log() {
-    std::ifstream in(dir / "log");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  E2eRun run(const std::vector<std::string>& args, const std::string& keys,
-             std::vector<std::string> env = {}, const fs::path& cwd = {}) {
-    env.push_back("PATH=" + (dir / "bin").string() + ":/usr/bin:/bin");
-    return e2e_run({.program = TOVEL_PATH,
-                    .args = args,
-                    .env = env,
-                    .cwd = cwd.empty() ? dir.string() : cwd.string(),
-                    .keys = keys});
-  }
-
-  fs::path dir;
-  std::string dos_dir;  // the test directory as tovel names it
-};
-
-// The screen as the program showed it at the first <dump> (the final dump is the
-// user's screen again, put back by the exit handler).
-const E2eScreen& shown(const E2eRun& run) {
-  static const E2eScreen none;
-  return run.dumps.size() > 1 ? run.dumps.front() : none;
-}
 
 TEST_F(ShellE2e, MissingArchive) {
   E2eRun result = run({"nosuch.arc"}, "<dump>x");
