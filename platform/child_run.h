@@ -13,6 +13,7 @@ struct ChildSpec {
   std::vector<std::string> argv;
   std::vector<std::string> env;
   std::string cwd;
+  int keep_fd = -1;  // a descriptor the child inherits (closed on exec otherwise), or -1
 };
 
 // Forks and executes the child. With a terminal descriptor the child gets it as its

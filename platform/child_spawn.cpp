@@ -39,6 +39,7 @@ pid_t child_spawn(const ChildSpec& spec, int terminal_fd) {
       dup2(terminal_fd, 2);
       if (terminal_fd > 2) close(terminal_fd);
     }
+    if (spec.keep_fd >= 0) fcntl(spec.keep_fd, F_SETFD, 0);
     if (chdir(spec.cwd.c_str()) != 0) {
       // Start where we are; the program sees the same directory DOS lost.
     }

@@ -261,6 +261,36 @@ int dos_get_attributes(const char* path, uint8_t* attribute);
 // nullptr on any failure, with *error (when given) the DOS error code.
 FILE* dos_fopen(const char* path, const char* mode, int* error = nullptr);
 
+// ---- Replacing a file ----
+// A file is rewritten without ever being at risk: the new content goes to a new file in
+// the target's directory, which is flushed (file and directory) and put in place with
+// one host rename over the old, so the name always holds either the complete old file
+// or the complete new one. The new file is unnamed while it is written where the host
+// allows it (a killed run leaves nothing); elsewhere it has a unique hidden scratch
+// name, and scratch files of runs that no longer exist are removed by the next
+// replacement in that directory. The new file keeps the old one's permissions (a new
+// name gets those of dos_create).
+
+// Opens a replacement for the file at path (which need not exist): a handle for
+// dos_write, dos_seek, dos_read and dos_set_stamp. A target that is read-only, a
+// directory or not a regular file is refused and nothing is created. Returns 0,
+// DOS_PATH_NOT_FOUND (directory missing, wildcard, a name DOS forbids),
+// DOS_ACCESS_DENIED (read-only, directory, host refusal), DOS_TOO_MANY_FILES,
+// DOS_INVALID_DRIVE.
+int dos_replace_open(const char* path, uint16_t* handle);
+// Flushes the new content and puts it in place, then closes the handle (whatever the
+// result). Returns 0, or DOS_ACCESS_DENIED (the host refused; the old file is as it
+// was, a new name is not created, nothing is left beside it).
+int dos_replace_commit(uint16_t handle);
+// dos_close on a replacement handle abandons it: the old file stays, the new content
+// is removed.
+
+// A scratch file for the program's own use: a new unique 8.3 name ("~TV" and five hex
+// digits, ".$$$") in the DOS directory given ("" the current one), readable and
+// writable by the owner only, open for reading and writing; its full DOS path goes to
+// path. The caller deletes it when done. Returns 0, or what dos_create_new returns.
+int dos_create_scratch(const char* directory, char* path, size_t capacity, uint16_t* handle);
+
 // ---- Started programs ----
 
 // Finds a program the way dos_exec does and gives its full DOS path. A name with a
@@ -277,7 +307,10 @@ int dos_find_program(const char* name, char* buffer, size_t capacity);
 // then the tail split at blanks and tabs; its environment is the host's own (with the
 // host's PATH plus the companion directory), the variables set with dos_setenv, and
 // CMDLINE = program as given, a blank, the tail (unchanged, double blanks kept); its
-// current directory is the current drive's. On the PC screen it runs in a
+// current directory is the current drive's. A companion (a program in the companion
+// directory that takes its line with dos_passed_line) gets neither: its argv is the
+// host path alone, and the same "program tail" text reaches it through an inherited
+// descriptor, so the tail (a password in it) is in no process entry at any time. On the PC screen it runs in a
 // pseudo-terminal of 80 x the BIOS row count with TERM=xterm: its output lands in
 // video memory at the cursor (text in default colours keeps the cell's attribute),
 // keys typed meanwhile go to it, the cursor stays where it left it. Returns the exit
@@ -295,3 +328,10 @@ int dos_exec(const char* program, const char* tail);
 // dos_exec's children do, though the directories changed since; "" when there is
 // nothing to pass. The text stays valid until the next call.
 const char* dos_names_entry();
+// The command line a companion was started with through dos_exec ("program tail",
+// exactly as CMDLINE would hold it), or nullptr when it was started another way (from
+// a host shell: its arguments then are its line). Read once, from the descriptor
+// dos_exec passed; the descriptor is closed and its variable removed, so programs this
+// one starts do not inherit either. Only programs that call it are treated as
+// companions by dos_exec.
+const char* dos_passed_line();

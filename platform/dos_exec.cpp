@@ -1,7 +1,11 @@
 // Starting programs: the DOS program lookup (current directory, then PATH; .COM
 // before .EXE; an extensionless host executable for NAME, NAME.COM and NAME.EXE), the
 // child's argv, environment and CMDLINE, and the run.
+#include <cctype>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,9 +128,11 @@ static void put(std::vector<std::string>* env, const std::string& name, const st
 constexpr size_t kept_names_limit = 65536;
 
 // The child's environment: the host's own, its PATH plus the companion directory,
-// what the program set, CMDLINE, the drives' directories and the DOS names kept, and
-// on the PC screen TERM=xterm (without the outer terminal's size variables).
-static std::vector<std::string> child_environment(const std::string& program, const std::string& tail) {
+// what the program set, CMDLINE (for a companion instead the variable naming the
+// descriptor with its line), the drives' directories and the DOS names kept, and on
+// the PC screen TERM=xterm (without the outer terminal's size variables).
+static std::vector<std::string> child_environment(const std::string& program, const std::string& tail,
+                                                  int line_fd) {
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.push_back(*e);
   std::string path = dos_world.host_path;
@@ -134,7 +140,13 @@ static std::vector<std::string> child_environment(const std::string& program, co
   put(&env, "PATH", path, false);
   for (const DosVariable& v : dos_world.added)
     put(&env, v.name, v.name == "PATH" ? host_path_list(v.value) : v.value, true);
-  put(&env, "CMDLINE", program + " " + tail, false);
+  if (line_fd >= 0) {
+    put(&env, "CMDLINE", "", true);
+    put(&env, dos_line_variable, std::to_string(line_fd), false);
+  } else {
+    put(&env, "CMDLINE", program + " " + tail, false);
+    put(&env, dos_line_variable, "", true);
+  }
   // The drives' directories and the DOS names handed out, as a DOS child inherits them.
   put(&env, dos_directories_variable, dos_directories_export(), true);
   put(&env, dos_names_variable, dos_kept_names_export(kept_names_limit), true);
@@ -166,6 +178,51 @@ static void split_words(const std::string& tail, std::vector<std::string>* argv)
   }
 }
 
+// A companion: a program file in the companion directory that carries the marker of
+// dos_passed_line. The marker is looked for in upper case while this file keeps it in
+// lower case, so a program that starts others does not carry it by that alone.
+static bool takes_line_by_descriptor(const std::string& host) {
+  if (dos_world.companion_host.empty()) return false;
+  char real[PATH_MAX];
+  if (realpath(host.c_str(), real) == nullptr) return false;
+  std::string dir = real;
+  dir.erase(dir.find_last_of('/'));
+  if (dir != dos_world.companion_host) return false;
+  static const char lower[] = "tovel-line-by-descriptor/1";
+  char marker[sizeof lower];
+  for (size_t i = 0; i < sizeof lower; ++i) marker[i] = char(std::toupper(static_cast<unsigned char>(lower[i])));
+  int fd = open(real, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool found = false;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED) {
+      found = memmem(map, size_t(st.st_size), marker, sizeof lower - 1) != nullptr;
+      munmap(map, size_t(st.st_size));
+    }
+  }
+  close(fd);
+  return found;
+}
+
+// A pipe holding the companion's line ("program tail"), its read end at 3 or above
+// and closed on exec (the child runner keeps it open in the child only); -1 on failure.
+static int line_descriptor(const std::string& line) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  int read_end = fcntl(fds[0], F_DUPFD_CLOEXEC, 3);
+  close(fds[0]);
+  // A DOS line is far below a pipe's capacity, so the write never waits.
+  bool written = read_end >= 0 && write(fds[1], line.data(), line.size()) == ssize_t(line.size());
+  close(fds[1]);
+  if (!written) {
+    if (read_end >= 0) close(read_end);
+    return -1;
+  }
+  return read_end;
+}
+
 // 4Bh: finds the program, composes its argv, environment and directory, and runs it
 // on the PC screen or on the host's streams.
 int dos_exec(const char* program, const char* tail) {
@@ -177,10 +234,21 @@ int dos_exec(const char* program, const char* tail) {
   ChildSpec spec;
   spec.path = found.host;
   spec.argv.push_back(found.host);
-  split_words(text, &spec.argv);
-  spec.env = child_environment(program, text);
+  if (takes_line_by_descriptor(found.host)) {
+    spec.keep_fd = line_descriptor(std::string(program) + " " + text);
+    if (spec.keep_fd < 0) return -1;
+  } else {
+    split_words(text, &spec.argv);
+  }
+  spec.env = child_environment(program, text, spec.keep_fd);
   spec.cwd = dos_host_cwd();
-  if (dos_world.on_screen) return child_run_on_screen(spec);
-  std::fflush(stdout);
-  return child_run_plain(spec);
+  int status;
+  if (dos_world.on_screen) {
+    status = child_run_on_screen(spec);
+  } else {
+    std::fflush(stdout);
+    status = child_run_plain(spec);
+  }
+  if (spec.keep_fd >= 0) close(spec.keep_fd);
+  return status;
 }

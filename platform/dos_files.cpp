@@ -1,7 +1,12 @@
 // Files: open, create, read, write, seek, close, stamps, delete, rename, and stdio
 // streams on DOS paths.
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +20,7 @@ struct DosHandle {
   bool stamp_set;        // dos_set_stamp was called: the stamp is put back at close
   uint16_t time, date;
   bool make_read_only;   // created with the read-only attribute
+  int replacement;       // a dos_replace_open handle: its number, else -1
 };
 
 constexpr int handle_count = 256;
@@ -35,9 +41,20 @@ static int error_from_errno(int fallback) {
   }
 }
 
+// Counts the fault points and kills the process at the one TOVEL_FAULT_KILL_AT names.
+void dos_fault_point() {
+  static const long kill_at = [] {
+    const char* text = std::getenv("TOVEL_FAULT_KILL_AT");
+    return text != nullptr ? std::atol(text) : 0L;
+  }();
+  static std::atomic<long> count{0};
+  if (kill_at > 0 && ++count == kill_at) raise(SIGKILL);
+}
+
 // Opens a DOS path as a host descriptor, with DOS's rules: only regular files, no
-// writing to read-only files, new files with the name as given, no wildcards.
-static int open_host(const char* path, int access, OpenHow how, int* fd) {
+// writing to read-only files, new files with the name as given (and the host mode
+// given), no wildcards.
+static int open_host(const char* path, int access, OpenHow how, int* fd, mode_t mode = dos_new_file_mode) {
   DosPath resolved;
   int error = dos_resolve(path, &resolved);
   if (error != 0) return error;
@@ -65,17 +82,17 @@ static int open_host(const char* path, int access, OpenHow how, int* fd) {
   if (how == OpenHow::append_or_create) flags |= O_APPEND;
   // O_EXCL: a name the listing does not show (a dangling link, a special file) is
   // never written through.
-  *fd = open(dos_host_join(dir, dos_created_name(resolved.given)).c_str(), flags | O_CREAT | O_EXCL, 0666);
+  *fd = open(dos_host_join(dir, dos_created_name(resolved.given)).c_str(), flags | O_CREAT | O_EXCL, mode);
   if (*fd >= 0) return 0;
   if (errno == EEXIST) return how == OpenHow::create_new ? DOS_FILE_EXISTS : DOS_ACCESS_DENIED;
   return error_from_errno(DOS_PATH_NOT_FOUND);
 }
 
 // Gives a descriptor a DOS handle.
-static int new_handle(int fd, uint16_t* handle) {
+int dos_new_handle(int fd, int replacement, uint16_t* handle) {
   for (int h = first_file_handle; h < handle_count; ++h) {
     if (!handles[h].used) {
-      handles[h] = DosHandle{true, fd, false, 0, 0, false};
+      handles[h] = DosHandle{true, fd, false, 0, 0, false, replacement};
       *handle = uint16_t(h);
       return 0;
     }
@@ -103,7 +120,7 @@ int dos_open(const char* path, uint8_t mode, uint16_t* handle) {
   if (mode > DOS_OPEN_READ_WRITE) return DOS_INVALID_ACCESS;
   int fd;
   int error = open_host(path, access[mode], OpenHow::existing, &fd);
-  return error != 0 ? error : new_handle(fd, handle);
+  return error != 0 ? error : dos_new_handle(fd, -1, handle);
 }
 
 // 3Ch and 5Bh.
@@ -111,7 +128,7 @@ static int create(const char* path, uint8_t attribute, OpenHow how, uint16_t* ha
   int fd;
   int error = open_host(path, O_RDWR, how, &fd);
   if (error != 0) return error;
-  error = new_handle(fd, handle);
+  error = dos_new_handle(fd, -1, handle);
   if (error == 0 && (attribute & DOS_ATTR_READ_ONLY)) handles[*handle].make_read_only = true;
   return error;
 }
@@ -174,6 +191,7 @@ int dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* don
   }
   size_t written = 0;
   while (written < count) {
+    if (handle >= first_file_handle) dos_fault_point();
     ssize_t n = write(fd, bytes + written, count - written);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == ENOSPC) break;  // disk full: DOS reports the bytes written
@@ -207,12 +225,34 @@ static int apply_stamp(int fd, uint16_t time, uint16_t date) {
   return futimens(fd, times) == 0 ? 0 : DOS_ACCESS_DENIED;
 }
 
+// The descriptor and replacement number behind a handle.
+bool dos_handle_info(uint16_t handle, int* fd, int* replacement) {
+  DosHandle* h = open_handle(handle);
+  if (h == nullptr) return false;
+  *fd = h->fd;
+  *replacement = h->replacement;
+  return true;
+}
+
+// Puts back a stamp that was set and frees the handle; the descriptor stays open.
+void dos_release_handle(uint16_t handle) {
+  DosHandle* h = open_handle(handle);
+  if (h == nullptr) return;
+  if (h->stamp_set) apply_stamp(h->fd, h->time, h->date);
+  h->used = false;
+}
+
 // 3Eh: closes, putting back a stamp that was set and the read-only attribute asked
-// for at creation.
+// for at creation. A replacement handle is abandoned: its new content goes.
 int dos_close(uint16_t handle) {
   if (handle < first_file_handle) return handle <= 2 ? 0 : DOS_INVALID_HANDLE;
   DosHandle* h = open_handle(handle);
   if (h == nullptr) return DOS_INVALID_HANDLE;
+  if (h->replacement >= 0) {
+    h->used = false;
+    dos_replace_abandon(h->replacement);
+    return 0;
+  }
   if (h->stamp_set) apply_stamp(h->fd, h->time, h->date);
   if (h->make_read_only) {
     struct stat st;
@@ -256,6 +296,7 @@ int dos_delete(const char* path) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return DOS_FILE_NOT_FOUND;
   if (dos_host_read_only(host, st.st_mode)) return DOS_ACCESS_DENIED;
+  dos_fault_point();
   if (unlink(host.c_str()) == 0) return 0;
   return error_from_errno(DOS_FILE_NOT_FOUND);
 }
@@ -278,6 +319,7 @@ int dos_rename(const char* from, const char* to) {
   std::string old_host = dos_host_join(dos_host_dir(source.drive, source.dir), source.host);
   std::string new_host = dos_host_join(dos_host_dir(target.drive, target.dir), dos_created_name(target.given));
   if (old_host == new_host) return 0;
+  dos_fault_point();
   if (!same_entry && renameat2(AT_FDCWD, old_host.c_str(), AT_FDCWD, new_host.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
   if (!same_entry && errno != EINVAL && errno != ENOSYS) return error_from_errno(DOS_FILE_NOT_FOUND);
@@ -319,4 +361,33 @@ FILE* dos_fopen(const char* path, const char* mode, int* error) {
   }
   if (error != nullptr) *error = result;
   return stream;
+}
+
+// A new name of the series "~TVxxxxx.$$$" in the directory, tried until one is free;
+// the number mixes the process, the time and a count, so stale files never block.
+int dos_create_scratch(const char* directory, char* path, size_t capacity, uint16_t* handle) {
+  static unsigned count = 0;
+  std::string dir = directory != nullptr ? directory : "";
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
+  int error = DOS_FILE_EXISTS;
+  for (int tries = 0; tries < 64 && error == DOS_FILE_EXISTS; ++tries) {
+    unsigned number = (unsigned(getpid()) * 2654435761u ^ unsigned(time(nullptr)) * 40503u ^ ++count * 97u) & 0xFFFFF;
+    char name[16];
+    std::snprintf(name, sizeof name, "~TV%05X.$$$", number);
+    std::string candidate = dir + name;
+    int fd;
+    error = open_host(candidate.c_str(), O_RDWR, OpenHow::create_new, &fd, 0600);
+    if (error == 0) {
+      error = dos_new_handle(fd, -1, handle);
+      if (error != 0) {
+        dos_delete(candidate.c_str());
+        return error;
+      }
+      if (dos_copy_out(candidate, path, capacity)) return 0;
+      dos_close(*handle);
+      dos_delete(candidate.c_str());
+      return DOS_PATH_NOT_FOUND;
+    }
+  }
+  return error;
 }

@@ -125,7 +125,7 @@ static void set_up_environment() {
     const char* eq = std::strchr(*e, '=');
     if (eq == nullptr || eq == *e) continue;
     std::string name(*e, size_t(eq - *e));
-    if (name == dos_names_variable || name == dos_directories_variable) continue;
+    if (name == dos_names_variable || name == dos_directories_variable || name == dos_line_variable) continue;
     dos_world.environment.push_back(DosVariable{name, eq + 1});
   }
   dos_world.companion_host = find_companion_dir();

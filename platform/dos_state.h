@@ -48,6 +48,17 @@ bool dos_copy_out(const std::string& text, char* buffer, size_t capacity);
 // them.
 constexpr const char* dos_names_variable = "TOVEL_NAMES";
 constexpr const char* dos_directories_variable = "TOVEL_DIRS";
+// The host variable naming the descriptor on which a companion's command line comes
+// (dos_exec, dos_passed_line), and the marker a program file carries when it takes its
+// line that way (defined beside dos_passed_line, so every caller of it carries it).
+constexpr const char* dos_line_variable = "TOVEL_LINE_FD";
+extern const char dos_line_marker[];
+
+// Fault injection for the tests: with TOVEL_FAULT_KILL_AT=n in the host environment,
+// the n-th call (counted from 1) kills the process with SIGKILL, so a test can stop a
+// program at each write, delete, rename, link and flush of the DOS file services.
+void dos_fault_point();
+
 // Any text as lower-case hex digits, and back (false when it is not hex).
 std::string dos_hex(const std::string& text);
 bool dos_unhex(const std::string& hex, std::string* text);
@@ -148,3 +159,21 @@ time_t dos_time_from_stamp(uint16_t time, uint16_t date);
 // Read-only as DOS sees it: the host denies writing, or no write bit is set at all
 // (so that it holds for the super-user too).
 bool dos_host_read_only(const std::string& host_path, unsigned mode);
+
+// ---- Handles (dos_files.cpp) ----
+// Gives a host descriptor a DOS handle (the descriptor is closed when none is free);
+// replacement (when not -1) marks a handle of dos_replace_open. Returns 0 or
+// DOS_TOO_MANY_FILES.
+int dos_new_handle(int fd, int replacement, uint16_t* handle);
+// The host descriptor and replacement number of an open file handle; false when the
+// handle is not open.
+bool dos_handle_info(uint16_t handle, int* fd, int* replacement);
+// Puts back a stamp set with dos_set_stamp and forgets the handle (without closing
+// its descriptor).
+void dos_release_handle(uint16_t handle);
+// Abandons a replacement (dos_replace.cpp): removes the new content, closes its
+// descriptors. dos_close calls it for replacement handles.
+void dos_replace_abandon(int replacement);
+// The host mode a new file gets for a DOS name: read and write for all (the umask
+// applies).
+constexpr unsigned dos_new_file_mode = 0666;

@@ -1,0 +1,233 @@
+// Replacing a file: the new content in the target's directory (unnamed where the host
+// allows it, else under a unique hidden scratch name), flushed, and put in place with
+// one rename over the old file; the directory is flushed after it.
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_state.h"
+
+namespace {
+
+// One replacement under way.
+struct Replacement {
+  bool used = false;
+  int fd = -1;              // the new content
+  int dir_fd = -1;          // the directory it goes into
+  std::string name;         // the target's host name in that directory
+  std::string scratch;      // the scratch name, "" while the new file is unnamed
+  bool target_exists = false;
+  bool keep_mode = false;   // give the new file the old one's permissions
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+std::vector<Replacement> replacements;
+
+// Scratch names: a dot (hidden from DOS listings), the marker, the owner's process
+// number and a count.
+constexpr const char scratch_prefix[] = ".tovel-new.";
+
+// The DOS error for a failed host call while replacing.
+int replace_error() {
+  if (errno == EMFILE || errno == ENFILE) return DOS_TOO_MANY_FILES;
+  if (errno == ENOENT || errno == ENOTDIR) return DOS_PATH_NOT_FOUND;
+  return DOS_ACCESS_DENIED;
+}
+
+// Removes the scratch files left in a directory by runs whose process is gone; each
+// directory is looked at once per run.
+void remove_stale_scratch(int dir_fd, const std::string& dir) {
+  static std::set<std::string> cleaned;
+  if (!cleaned.insert(dir).second) return;
+  int fd = dup(dir_fd);
+  if (fd < 0) return;
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
+    close(fd);
+    return;
+  }
+  rewinddir(listing);
+  std::vector<std::string> stale;
+  size_t prefix = std::strlen(scratch_prefix);
+  while (struct dirent* entry = readdir(listing)) {
+    if (std::strncmp(entry->d_name, scratch_prefix, prefix) != 0) continue;
+    char* end = nullptr;
+    long pid = std::strtol(entry->d_name + prefix, &end, 10);
+    if (pid <= 0 || end == nullptr || *end != '.') continue;
+    if (pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH) stale.push_back(entry->d_name);
+  }
+  closedir(listing);
+  for (const std::string& name : stale) unlinkat(dir_fd, name.c_str(), 0);
+}
+
+// Creates the new file in the directory: unnamed when the host allows it, else under
+// a scratch name no one else uses.
+int create_new_file(Replacement* r) {
+  r->fd = openat(r->dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, r->keep_mode ? 0600 : dos_new_file_mode);
+  if (r->fd >= 0) return 0;
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return replace_error();
+  static unsigned count = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    r->scratch = std::string(scratch_prefix) + std::to_string(getpid()) + "." + std::to_string(++count);
+    dos_fault_point();
+    r->fd = openat(r->dir_fd, r->scratch.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW,
+                   r->keep_mode ? 0600 : dos_new_file_mode);
+    if (r->fd >= 0) return 0;
+    if (errno != EEXIST) break;
+  }
+  int error = replace_error();
+  r->scratch.clear();
+  return error;
+}
+
+// Closes a replacement's descriptors and frees its slot.
+void finish(Replacement* r) {
+  if (r->fd >= 0) close(r->fd);
+  if (r->dir_fd >= 0) close(r->dir_fd);
+  *r = Replacement{};
+}
+
+}  // namespace
+
+// Finds where the new file goes (a link as the target stands for the file it names),
+// refuses targets DOS would not write, and opens the new file.
+int dos_replace_open(const char* path, uint16_t* handle) {
+  DosPath resolved;
+  int error = dos_resolve(path, &resolved);
+  if (error != 0) return error;
+  char fcb[11];
+  if (resolved.given.empty()) return DOS_ACCESS_DENIED;
+  if (dos_component_fcb(resolved.given, fcb) != 0) return DOS_PATH_NOT_FOUND;
+  if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
+  Replacement r;
+  std::string dir = dos_host_dir(resolved.drive, resolved.dir);
+  r.name = resolved.host.empty() ? dos_created_name(resolved.given) : resolved.host;
+  std::string host = dos_host_join(dir, r.name);
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char real[PATH_MAX];
+      if (realpath(host.c_str(), real) == nullptr || stat(real, &st) != 0) return DOS_ACCESS_DENIED;
+      host = real;
+      size_t slash = host.find_last_of('/');
+      dir = slash == 0 ? "/" : host.substr(0, slash);
+      r.name = host.substr(slash + 1);
+    }
+    if (!S_ISREG(st.st_mode) || dos_host_read_only(host, st.st_mode)) return DOS_ACCESS_DENIED;
+    r.target_exists = true;
+    r.keep_mode = true;
+    r.mode = st.st_mode & 07777;
+    r.owner = st.st_uid;
+    r.group = st.st_gid;
+  } else if (errno != ENOENT) {
+    return replace_error();
+  }
+  r.dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (r.dir_fd < 0) return replace_error();
+  remove_stale_scratch(r.dir_fd, dir);
+  error = create_new_file(&r);
+  if (error != 0) {
+    finish(&r);
+    return error;
+  }
+  size_t slot = 0;
+  while (slot < replacements.size() && replacements[slot].used) ++slot;
+  if (slot == replacements.size()) replacements.emplace_back();
+  r.used = true;
+  int fd = r.fd;
+  replacements[slot] = r;
+  error = dos_new_handle(fd, int(slot), handle);
+  if (error != 0) {
+    replacements[slot].fd = -1;  // dos_new_handle closed it
+    dos_replace_abandon(int(slot));
+  }
+  return error;
+}
+
+// Removes the new content (the scratch name, when it has one) and closes everything.
+void dos_replace_abandon(int replacement) {
+  if (replacement < 0 || size_t(replacement) >= replacements.size()) return;
+  Replacement& r = replacements[size_t(replacement)];
+  if (!r.used) return;
+  if (!r.scratch.empty()) unlinkat(r.dir_fd, r.scratch.c_str(), 0);
+  finish(&r);
+}
+
+// Flush, name, rename, flush the directory; each step is a fault point for the tests.
+int dos_replace_commit(uint16_t handle) {
+  int fd, replacement;
+  if (!dos_handle_info(handle, &fd, &replacement)) return DOS_INVALID_HANDLE;
+  if (replacement < 0) {
+    dos_close(handle);
+    return DOS_INVALID_HANDLE;
+  }
+  dos_release_handle(handle);  // the stamp goes on before the flush
+  Replacement& r = replacements[size_t(replacement)];
+  if (r.keep_mode && fchown(r.fd, r.owner, r.group) != 0) {
+    // Another owner can only be kept by the super-user; the file stays the caller's.
+  }
+  if (r.keep_mode && fchmod(r.fd, r.mode) != 0) {
+    int error = replace_error();
+    dos_replace_abandon(replacement);
+    return error;
+  }
+  dos_fault_point();
+  if (fsync(r.fd) != 0) {
+    int error = replace_error();
+    dos_replace_abandon(replacement);
+    return error;
+  }
+  if (r.scratch.empty()) {
+    // Unnamed: a new target is linked in under its own name at once; an existing one
+    // is replaced through a scratch name, renamed over it right away.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", r.fd);
+    static unsigned count = 0;
+    std::string name = r.target_exists ? std::string(scratch_prefix) + std::to_string(getpid()) + ".l" +
+                                             std::to_string(++count)
+                                       : r.name;
+    dos_fault_point();
+    if (linkat(AT_FDCWD, self, r.dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      int error = replace_error();
+      dos_replace_abandon(replacement);
+      return error;
+    }
+    if (!r.target_exists) {
+      dos_fault_point();
+      fsync(r.dir_fd);
+      finish(&r);
+      return 0;
+    }
+    r.scratch = name;
+  }
+  dos_fault_point();
+  int renamed = r.target_exists
+                    ? renameat(r.dir_fd, r.scratch.c_str(), r.dir_fd, r.name.c_str())
+                    : renameat2(r.dir_fd, r.scratch.c_str(), r.dir_fd, r.name.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0 && !r.target_exists && (errno == EINVAL || errno == ENOSYS)) {
+    struct stat st;
+    renamed = fstatat(r.dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                  ? (errno = EEXIST, -1)
+                  : renameat(r.dir_fd, r.scratch.c_str(), r.dir_fd, r.name.c_str());
+  }
+  if (renamed != 0) {
+    int error = replace_error();
+    dos_replace_abandon(replacement);
+    return error;
+  }
+  r.scratch.clear();
+  dos_fault_point();
+  fsync(r.dir_fd);
+  finish(&r);
+  return 0;
+}

@@ -1,0 +1,146 @@
+// Replacing a file through the DOS services: the name holds the old or the new file,
+// permissions and stamps come along, refusals leave everything as it was, nothing is
+// left beside the file; and owner-only scratch files.
+#include "tests/platform_dos/dos_fixture.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class DosReplace : public DosTest {
+ protected:
+  // Every name in the test's root, hidden ones included, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    DIR* dir = opendir(root.c_str());
+    while (struct dirent* e = readdir(dir))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+    closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+  // Writes text through a replacement of path; result of the commit (or the open).
+  static int replace(const char* path, const std::string& text) {
+    uint16_t h;
+    int error = dos_replace_open(path, &h);
+    if (error != 0) return error;
+    uint16_t done;
+    dos_write(h, text.data(), uint16_t(text.size()), &done);
+    return dos_replace_commit(h);
+  }
+};
+
+TEST_F(DosReplace, NewContentTakesTheNameWithTheOldPermissions) {
+  write_file("Data.Txt", "old", 0640);
+  EXPECT_EQ(replace("DATA.TXT", "new content"), 0);
+  EXPECT_EQ(read_host(host("Data.Txt")), "new content");  // the host name is kept
+  EXPECT_EQ(mode_of(host("Data.Txt")), 0640u);
+  EXPECT_EQ(names(), std::vector<std::string>{"Data.Txt"});
+  // A name that does not exist yet is created as given.
+  EXPECT_EQ(replace("Fresh.Arc", "fresh"), 0);
+  EXPECT_EQ(read_host(host("Fresh.Arc")), "fresh");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Data.Txt", "Fresh.Arc"}));
+  // A link stands for the file it names: that file is replaced, the link stays.
+  make_dir("real");
+  write_file("real/target.txt", "before");
+  symlink("real/target.txt", host("link.txt").c_str());
+  EXPECT_EQ(replace("LINK.TXT", "after"), 0);
+  EXPECT_EQ(read_host(host("real/target.txt")), "after");
+  struct stat st;
+  EXPECT_EQ(lstat(host("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(DosReplace, StampIsKeptAndReadingWorksBeforeTheCommit) {
+  write_file("a.arc", "old");
+  uint16_t h;
+  ASSERT_EQ(dos_replace_open("a.arc", &h), 0);
+  uint16_t done;
+  EXPECT_EQ(dos_write(h, "abcdef", 6, &done), 0);
+  EXPECT_EQ(read_host(host("a.arc")), "old");  // nothing visible until the commit
+  const uint16_t time = 10 << 11 | 30 << 5, date = (1990 - 1980) << 9 | 5 << 5 | 17;
+  EXPECT_EQ(dos_set_stamp(h, time, date), 0);
+  EXPECT_EQ(dos_seek(h, 2, DOS_SEEK_START, nullptr), 0);
+  char back[4] = {};
+  EXPECT_EQ(dos_read(h, back, 3, &done), 0);
+  EXPECT_STREQ(back, "cde");
+  EXPECT_EQ(dos_replace_commit(h), 0);
+  EXPECT_EQ(dos_close(h), DOS_INVALID_HANDLE);  // the commit closed it
+  ASSERT_EQ(dos_open("a.arc", DOS_OPEN_READ, &h), 0);
+  uint16_t read_time, read_date;
+  dos_get_stamp(h, &read_time, &read_date);
+  dos_close(h);
+  EXPECT_EQ(read_time, time);
+  EXPECT_EQ(read_date, date);
+}
+
+TEST_F(DosReplace, AbandonedReplacementLeavesTheOldFileAndNothingElse) {
+  write_file("keep.txt", "old");
+  uint16_t h;
+  ASSERT_EQ(dos_replace_open("keep.txt", &h), 0);
+  uint16_t done;
+  dos_write(h, "half", 4, &done);
+  EXPECT_EQ(dos_close(h), 0);
+  EXPECT_EQ(read_host(host("keep.txt")), "old");
+  ASSERT_EQ(dos_replace_open("new.txt", &h), 0);
+  dos_close(h);
+  EXPECT_EQ(names(), std::vector<std::string>{"keep.txt"});
+}
+
+TEST_F(DosReplace, RefusalsTouchNothing) {
+  write_file("locked.txt", "old", 0444);
+  make_dir("dir");
+  mkfifo(host("fifo").c_str(), 0644);
+  uint16_t h;
+  EXPECT_EQ(dos_replace_open("locked.txt", &h), DOS_ACCESS_DENIED);
+  EXPECT_EQ(dos_replace_open("dir", &h), DOS_ACCESS_DENIED);
+  EXPECT_EQ(dos_replace_open("fifo", &h), DOS_ACCESS_DENIED);
+  EXPECT_EQ(dos_replace_open("*.txt", &h), DOS_PATH_NOT_FOUND);
+  EXPECT_EQ(dos_replace_open("nodir\\x.txt", &h), DOS_PATH_NOT_FOUND);
+  EXPECT_EQ(read_host(host("locked.txt")), "old");
+  EXPECT_EQ(names(), (std::vector<std::string>{"dir", "fifo", "locked.txt"}));
+}
+
+// A scratch file left by a run that was killed never blocks, and the next
+// replacement in its directory removes it; one of a live process stays.
+TEST_F(DosReplace, StaleScratchFilesGoLiveOnesStay) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string stale = ".tovel-new." + std::to_string(gone) + ".1";
+  std::string live = ".tovel-new." + std::to_string(getppid()) + ".1";
+  write_file(stale, "partial");
+  write_file(live, "busy");
+  write_file("a.arc", "old");
+  EXPECT_EQ(replace("a.arc", "new"), 0);
+  EXPECT_EQ(read_host(host("a.arc")), "new");
+  EXPECT_EQ(names(), (std::vector<std::string>{live, "a.arc"}));
+}
+
+TEST_F(DosReplace, ScratchFilesAreOwnerOnlyAndUnique) {
+  make_dir("temp");
+  char first[dos_path_size], second[dos_path_size];
+  uint16_t h1, h2;
+  ASSERT_EQ(dos_create_scratch("temp", first, sizeof first, &h1), 0);
+  ASSERT_EQ(dos_create_scratch("TEMP\\", second, sizeof second, &h2), 0);
+  EXPECT_STRNE(first, second);
+  EXPECT_EQ(std::string(first).rfind("temp\\~TV", 0), 0u) << first;  // the directory as given
+  dos_close(h1);
+  dos_close(h2);
+  char host_path[512];
+  ASSERT_EQ(dos_host_path(first, host_path, sizeof host_path), 0);
+  EXPECT_EQ(mode_of(host_path), 0600u);
+  EXPECT_EQ(dos_delete(first), 0);
+  EXPECT_EQ(dos_delete(second), 0);
+}
+
+}  // namespace
