@@ -55,8 +55,26 @@ bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* 
   return true;
 }
 
+// Started through the emulated DOS, the line comes through dos_passed_line and argv
+// holds the program alone; the line's words (its program name first) stand in for it.
 bool arc_start_program(int argc, char** argv, const char* program, const char* usage,
                        std::initializer_list<const char*> commands, ArcCommand* command) {
+  std::vector<std::string> words;
+  std::vector<char*> passed_argv;
+  if (const char* line = dos_passed_line()) {
+    std::string text = line;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t start = text.find_first_not_of(" \t", at);
+      if (start == std::string::npos) break;
+      at = std::min(text.find_first_of(" \t", start), text.size());
+      words.push_back(text.substr(start, at - start));
+    }
+    for (std::string& w : words) passed_argv.push_back(w.data());
+    passed_argv.push_back(nullptr);
+    argc = static_cast<int>(words.size());
+    argv = passed_argv.data();
+  }
   std::string why;
   bool parsed = arc_parse_command(argc, argv, command, &why);
   dos_start_plain();
@@ -226,46 +244,6 @@ std::vector<ArcFoundFile> arc_find_files(const std::string& spec) {
     found.push_back(file);
   }
   return found;
-}
-
-// The name part of `path` gets the extension ".$$$" (or ".$$1" to ".$$9").
-int arc_create_temporary(const std::string& path, std::string* temporary, uint16_t* handle) {
-  size_t start = name_start(path);
-  size_t dot = path.find('.', start);
-  std::string base = path.substr(0, dot == std::string::npos ? path.size() : dot);
-  int error = DOS_FILE_EXISTS;
-  for (char last : std::string("$123456789")) {
-    *temporary = base + ".$$" + last;
-    error = dos_create_new(temporary->c_str(), 0, handle);
-    if (error != DOS_FILE_EXISTS && error != DOS_ACCESS_DENIED) return error;
-  }
-  return error;
-}
-
-// DOS cannot rename onto an existing name, so the old file steps aside first.
-int arc_replace_file(const std::string& temporary, const std::string& target, bool target_exists) {
-  if (!target_exists) return dos_rename(temporary.c_str(), target.c_str());
-  std::string aside;
-  uint16_t handle;
-  std::string base = target.substr(0, target.find('.', name_start(target)));
-  int error = DOS_FILE_EXISTS;
-  for (char last : std::string("K123456789")) {  // NAME.BAK, then NAME.BA1 ...
-    aside = base + ".BA" + last;
-    error = dos_create_new(aside.c_str(), 0, &handle);
-    if (error == 0) break;
-  }
-  if (error) return error;
-  dos_close(handle);
-  dos_delete(aside.c_str());
-  error = dos_rename(target.c_str(), aside.c_str());
-  if (error) return error;
-  error = dos_rename(temporary.c_str(), target.c_str());
-  if (error) {
-    dos_rename(aside.c_str(), target.c_str());
-    return error;
-  }
-  dos_delete(aside.c_str());
-  return 0;
 }
 
 // "22 Dec 88", as listings show dates.

@@ -20,10 +20,11 @@ struct ArcCommand {
   std::vector<std::string> words;  // everything after the archive
 };
 // Parses argv; result false (with a message in `why`) when it has no switch or archive.
-// Scrubs the password from argv and from CMDLINE in place, so that the process list
-// never shows it once the program runs.
+// Scrubs the password from argv and from CMDLINE in place, for a run from a host shell
+// (through the emulated DOS neither holds the line: it comes by dos_passed_line).
 bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* why);
-// A program's start: parses the command line as above, starts the DOS world, and checks
+// A program's start: parses the command line (the one the emulated DOS passed, else
+// argv) as above, starts the DOS world, and checks
 // the switch letters against the commands the program knows (a list of letter groups).
 // On a bad line it prints "<program>: why" and the usage; result false then.
 bool arc_start_program(int argc, char** argv, const char* program, const char* usage,
@@ -90,14 +91,6 @@ struct ArcFoundFile {
 };
 // The files (not directories) a specification matches, in DOS's order.
 std::vector<ArcFoundFile> arc_find_files(const std::string& spec);
-
-// A file next to `path` for a rewrite ("NAME.$$$", then "NAME.$$1" .. "NAME.$$9"),
-// created empty and open. Result 0 or the DOS error of the last try.
-int arc_create_temporary(const std::string& path, std::string* temporary, uint16_t* handle);
-// Puts `temporary` in place of `target`: the old target is renamed aside, the new one
-// renamed in, the old one deleted; when any step fails the old target is put back.
-// Result 0 or the DOS error.
-int arc_replace_file(const std::string& temporary, const std::string& target, bool target_exists);
 
 // DOS date and time as "DD Mon YY" and "HH:MM" texts for listings.
 std::string arc_date_text(uint16_t date);

@@ -5,7 +5,9 @@
 //   pkarc -<command>[g<password>] <archive>[.ARC] [<file spec> | @<list file> ...]
 //
 // Every change is written to a new file beside the archive, which takes the archive's
-// place only once it is complete; a run that fails leaves the archive as it was.
+// place only once it is complete and on disk (one rename over the old); a run that
+// fails or is killed leaves the archive as it was. Sources moved with -m are deleted
+// only after that.
 #include "companions/arc/arc_dos.h"
 
 #include <algorithm>
@@ -48,8 +50,9 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
   run.status = status_failed;
 }
 
-// Opens the old archive when there is one; a damaged archive is never rewritten.
-bool open_old(Run& run, bool may_create) {
+// Opens the old archive when there is one; a damaged archive is never rewritten, and
+// a read-only one is refused before any work when the command would rewrite it.
+bool open_old(Run& run, bool may_create, bool rewriting = true) {
   int error = arc_open_archive(run.command.archive.c_str(), &run.old);
   if (error == DOS_FILE_NOT_FOUND) {
     if (may_create) return true;
@@ -61,6 +64,13 @@ bool open_old(Run& run, bool may_create) {
     return false;
   }
   run.exists = true;
+  uint8_t attribute = 0;
+  if (rewriting && dos_get_attributes(run.command.archive.c_str(), &attribute) == 0 &&
+      (attribute & DOS_ATTR_READ_ONLY)) {
+    fail(run, "cannot write %s: %s; the archive is left as it is", run.command.archive,
+         arc_dos_error_text(DOS_ACCESS_DENIED));
+    return false;
+  }
   if (run.old.directory.error != arc_ok) {
     fail(run, "%s: %s; the archive is left as it is", run.command.archive,
          arc_error_text(run.old.directory.error));
@@ -85,16 +95,15 @@ std::vector<OutMember> old_members(const Run& run) {
 }
 
 // Writes the members in name order, the end mark and the comments into a new file
-// beside the archive, then puts it in the archive's place.
+// beside the archive, then puts it in the archive's place, flushed to disk.
 bool write_archive(Run& run, std::vector<OutMember>& members, const std::string& comment) {
   std::stable_sort(members.begin(), members.end(), [](const OutMember& a, const OutMember& b) {
     return std::strcmp(a.header.name, b.header.name) < 0;
   });
-  std::string temporary;
   uint16_t handle;
-  int error = arc_create_temporary(run.command.archive, &temporary, &handle);
+  int error = dos_replace_open(run.command.archive.c_str(), &handle);
   if (error) {
-    fail(run, "cannot create a new file beside %s: %s", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
     return false;
   }
   std::vector<uint8_t> bytes;
@@ -106,7 +115,6 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
     if (!error && m.from_old) {
       if (!arc_read_at(run.old, m.old_offset, bytes, m.header.size)) {
         dos_close(handle);
-        dos_delete(temporary.c_str());
         fail(run, "cannot read %s; the archive is left as it was", run.command.archive);
         return false;
       }
@@ -126,17 +134,14 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
     arc_write_comments(comment, commented, bytes);
     error = arc_write_all(handle, bytes.data(), bytes.size());
   }
-  int close_error = dos_close(handle);
-  if (!error) error = close_error;
   if (error) {
-    dos_delete(temporary.c_str());
-    fail(run, "cannot write %s: %s; the archive is left as it was", temporary, arc_dos_error_text(error));
+    dos_close(handle);
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
     return false;
   }
   arc_close_archive(run.old);
-  error = arc_replace_file(temporary, run.command.archive, run.exists);
+  error = dos_replace_commit(handle);
   if (error) {
-    dos_delete(temporary.c_str());
     fail(run, "cannot put the new %s in place: %s; the archive is left as it was", run.command.archive,
          arc_dos_error_text(error));
     return false;
@@ -261,6 +266,7 @@ int add_files(Run& run, char letter) {
   }
   std::string comment = run.exists ? run.old.directory.comment : "";
   if (!write_archive(run, members, comment)) return run.status;
+  // The new archive is on disk now: only then do the moved files go.
   if (letter == 'm') {
     for (const OutMember& m : members) {
       if (m.source.empty()) continue;
@@ -369,7 +375,7 @@ int edit_member_comments(Run& run) {
 
 // v and vc: the members with their sizes, method, saving, stamp and CRC.
 int list_archive(Run& run, bool comments) {
-  if (!open_old(run, false)) return run.status;
+  if (!open_old(run, false, false)) return run.status;
   const ArcDirectory& dir = run.old.directory;
   std::printf("Archive: %s\n", run.command.archive.c_str());
   if (comments && !dir.comment.empty()) std::printf("%s\n", dir.comment.c_str());

@@ -6,8 +6,9 @@
 //   pkxarc -t|-p|-c[g<password>] <archive>[.ARC] [<names> | @<list file>]
 //
 // A member is written into the destination under its own name only: a name holding a
-// drive, a directory or ".." is refused. Each file is written under a temporary name
-// first and takes its own name only once its CRC has been checked.
+// drive, a directory or ".." is refused. Each file is written as a new file beside its
+// destination and takes its name (in one rename over an old file) only once its CRC
+// has been checked and it is on disk; a read-only file is never replaced.
 #include "companions/arc/arc_dos.h"
 
 #include <algorithm>
@@ -121,8 +122,8 @@ bool name_is_safe(Run& run, const char* name) {
   return false;
 }
 
-// e and r: each member into a temporary file beside its destination, stamped, and
-// renamed into place once its CRC is right.
+// e and r: each member into a new file beside its destination, stamped, and put in
+// place once its CRC is right.
 void extract(Run& run, const ArcMember& m, bool replace) {
   const char* name = m.header.name;
   if (!name_is_safe(run, name)) return;
@@ -142,22 +143,15 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     run.status = status_failed;
     return;
   }
-  std::string temporary;
   FileSink sink;
-  if (int error = arc_create_temporary(target, &temporary, &sink.handle)) {
-    fail(run, "cannot create %s: %s", target, arc_dos_error_text(error));
+  if (int error = dos_replace_open(target.c_str(), &sink.handle)) {
+    fail(run, exists ? "cannot replace %s: %s" : "cannot create %s: %s", target, arc_dos_error_text(error));
     return;
   }
   int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
-  if (result == arc_ok) dos_set_stamp(sink.handle, m.header.time, m.header.date);
-  int close_error = dos_close(sink.handle);
-  if (result == arc_ok && close_error) {
-    result = arc_write_failed;
-    sink.error = close_error;
-  }
   if (result == arc_ok) {
-    if (int error = arc_replace_file(temporary, target, exists)) {
-      dos_delete(temporary.c_str());
+    dos_set_stamp(sink.handle, m.header.time, m.header.date);
+    if (int error = dos_replace_commit(sink.handle)) {
       fail(run, "cannot put %s in place: %s", target, arc_dos_error_text(error));
       return;
     }
@@ -165,7 +159,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
                  arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
     return;
   }
-  dos_delete(temporary.c_str());
+  dos_close(sink.handle);
   if (result == arc_write_failed)
     fail(run, "cannot write %s: %s", target, arc_dos_error_text(sink.error ? sink.error : DOS_ACCESS_DENIED));
   else
@@ -191,8 +185,9 @@ void copy_out(Run& run, const ArcMember& m) {
   if (result != arc_ok) fail(run, "%s: %s", m.header.name, damage_text(run, result));
 }
 
-// p: the member into a temporary file of its name in TEMP (else the current directory)
-// handed to the host's print command (lpr, else lp), found along the PATH.
+// p: the member into a scratch file in TEMP (else the current directory), readable by
+// the owner only since it holds the member's clear text, handed to the host's print
+// command (lpr, else lp), found along the PATH, and deleted afterwards.
 void print(Run& run, const ArcMember& m) {
   if (!name_is_safe(run, m.header.name)) return;
   char program[dos_path_size];
@@ -202,24 +197,23 @@ void print(Run& run, const ArcMember& m) {
   }
   const char* temp_dir = dos_getenv("TEMP");
   if (!temp_dir) temp_dir = dos_getenv("TMP");
-  std::string spool = arc_join(temp_dir ? temp_dir : "", m.header.name);
-  std::string temporary;
+  char temporary[dos_path_size];
   FileSink sink;
-  if (int error = arc_create_temporary(spool, &temporary, &sink.handle)) {
+  if (int error = dos_create_scratch(temp_dir ? temp_dir : "", temporary, sizeof temporary, &sink.handle)) {
     fail(run, "cannot print %s: no room for a copy to print (%s)", m.header.name, arc_dos_error_text(error));
     return;
   }
   int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
   dos_close(sink.handle);
   char host[512];
-  if (result == arc_ok && dos_host_path(temporary.c_str(), host, sizeof host)) result = arc_write_failed;
+  if (result == arc_ok && dos_host_path(temporary, host, sizeof host)) result = arc_write_failed;
   if (result != arc_ok) {
-    dos_delete(temporary.c_str());
+    dos_delete(temporary);
     fail(run, "cannot print %s: %s", m.header.name, damage_text(run, result));
     return;
   }
   int status = dos_exec(program, host);
-  dos_delete(temporary.c_str());
+  dos_delete(temporary);
   if (status != 0) {
     fail(run, "cannot print %s: the print command %s failed", m.header.name, program);
     return;
