@@ -11,8 +11,10 @@
 //   command /PROMPT    prints the prompt for the interactive shell (bash calls it
 //                      before each prompt)
 //
-// The line is taken from CMDLINE when that holds this very call (it keeps double
-// blanks), else from the arguments joined by blanks.
+// Started through the emulated DOS, the line comes through the descriptor dos_exec
+// passes (dos_passed_line), so it is in no process entry; started from a host shell,
+// it is taken from CMDLINE when that holds this very call (it keeps double blanks),
+// else from the arguments joined by blanks, and blanked in both once taken.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -257,6 +259,11 @@ bool redirect(const std::string& file, const char* mode, int fd) {
 int run_stage(const Stage& stage) {
   if (!stage.input.empty() && !redirect(stage.input, "rb", 0)) return 1;
   if (!stage.output.empty() && !redirect(stage.output, stage.append ? "ab" : "wb", 1)) return 1;
+  if (stage.tail.size() >= dos_tail_size) {
+    std::fprintf(stderr, "Command line too long (more than %zu characters after %s)\n", dos_tail_size - 1,
+                 stage.program.c_str());
+    return 1;
+  }
   int status = dos_exec(stage.program.c_str(), stage.tail.c_str());
   if (status < 0) {
     std::fprintf(stderr, "Bad command or file name\n");
@@ -314,27 +321,37 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
-// The line after /C: from CMDLINE when it belongs to this call (its words are our
-// arguments), else the arguments joined by blanks.
-std::string command_line(int argc, char** argv) {
+// The tail of a "program tail" line (CMDLINE's form).
+std::string tail_of(const std::string& full) {
+  size_t name_end = full.find_first_of(" \t");
+  return name_end == std::string::npos ? "" : full.substr(name_end + 1);
+}
+
+// This call's tail: the line dos_exec passed, else CMDLINE when it belongs to this call
+// (its words are our arguments), else the arguments joined by blanks.
+std::string call_tail(int argc, char** argv) {
+  if (const char* passed = dos_passed_line()) return tail_of(passed);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string text;
   for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
   if (const char* cmdline = std::getenv("CMDLINE")) {
-    std::string full = cmdline;
-    size_t name_end = full.find_first_of(" \t");
-    std::string tail = name_end == std::string::npos ? "" : full.substr(name_end + 1);
+    std::string tail = tail_of(cmdline);
     if (words_of(tail) == args) text = tail;
   }
-  // Past the switch, "/C" alone or glued to the line, and the one blank after it.
-  text = text.substr(text.find_first_not_of(" \t") + 2);
+  return text;
+}
+
+// The line after /C: past the switch, "/C" alone or glued to the line, and the one
+// blank after it.
+std::string command_line(const std::string& tail) {
+  std::string text = tail.substr(tail.find_first_not_of(" \t") + 2);
   if (!text.empty() && blank(text[0])) text.erase(0, 1);
   return text;
 }
 
-// The line may hold a password joined to an archiver's switch: once the line is taken,
-// the arguments and CMDLINE are blanked in place, so the process list does not show it
-// while the line runs.
+// Started from a host shell, the line may hold a password joined to an archiver's
+// switch: once the line is taken, the arguments and CMDLINE are blanked in place, so
+// the process list does not show it while the line runs.
 void scrub_arguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) std::memset(argv[i], 0, std::strlen(argv[i]));
   if (char* cmdline = std::getenv("CMDLINE")) std::memset(cmdline, ' ', std::strlen(cmdline));
@@ -343,13 +360,15 @@ void scrub_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string tail = call_tail(argc, argv);
   dos_start_plain();
-  if (argc < 2) return interactive_shell();
-  std::string first = argv[1];
+  std::vector<std::string> words = words_of(tail);
+  if (words.empty()) return interactive_shell();
+  const std::string& first = words[0];
   if (same_word(first, "/PROMPT")) return print_prompt();
   if (first.size() >= 2 && first[0] == '/' && (first[1] == 'c' || first[1] == 'C'))
   {
-    std::string line = command_line(argc, argv);
+    std::string line = command_line(tail);
     scrub_arguments(argc, argv);
     return run_line(line);
   }
