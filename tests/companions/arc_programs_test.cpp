@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -159,6 +160,34 @@ TEST_F(ArcPrograms, FailuresLeaveTheArchiveAlone) {
   EXPECT_FALSE(fs::exists(scratch / "BAD.$$$"));
 }
 
+// Read-only files are refused as DOS refuses them: an archive pkarc would rewrite, a
+// file pkxarc -r would replace. The file stays as it was and nothing is left beside it.
+TEST_F(ArcPrograms, ReadOnlyTargetsAreRefused) {
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
+  fs::create_directory(scratch / "out");
+  arc_spit(scratch / "out/a.txt", {'o', 'l', 'd'});
+  fs::permissions(scratch / "T.ARC", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(scratch / "out/a.txt", fs::perms::owner_read);
+  auto names = [this] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(scratch.dir)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<uint8_t> archive = file("T.ARC");
+  std::vector<std::string> before = names();
+  for (const char* args : {"-a T.ARC B.BIN", "-d T.ARC A.TXT", "-m T.ARC C.TXT"}) {
+    EXPECT_EQ(pkarc(args), 1) << args;
+    EXPECT_NE(output().find("cannot write T.ARC: access denied"), std::string::npos) << args << ": " << output();
+  }
+  EXPECT_EQ(pkxarc("-r T.ARC 'OUT\\' A.TXT"), 1);
+  EXPECT_NE(output().find("cannot replace OUT\\a.txt: access denied"), std::string::npos) << output();
+  EXPECT_EQ(file("T.ARC"), archive);
+  EXPECT_EQ(file("out/a.txt"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_TRUE(fs::exists(scratch / "c.txt"));  // -m moved nothing
+  EXPECT_EQ(names(), before);
+}
+
 // An archive whose member names point outside the destination, and a damaged member.
 TEST_F(ArcPrograms, HostileArchiveIsRefused) {
   std::vector<uint8_t> a;
@@ -243,9 +272,16 @@ TEST_F(ArcPrograms, CommentsAfterTheEndMark) {
 
 TEST_F(ArcPrograms, PrintThroughTheHostPrintCommand) {
   ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
-  std::string path = fake_lpr("cat \"$1\" > \"" + (scratch / "printed.txt").string() + "\"");
-  ASSERT_EQ(run(path + PKXARC + " -p T.ARC A.TXT", ""), 0) << output();
+  // The copy handed to lpr is readable by its owner only, and gone afterwards.
+  fs::create_directory(scratch / "temp");
+  std::string path = fake_lpr("cat \"$1\" > \"" + (scratch / "printed.txt").string() + "\"; stat -c %a \"$1\" > \"" +
+                              (scratch / "mode.txt").string() + "\"");
+  ASSERT_EQ(run(path + "TEMP=TEMP " + PKXARC + " -pgKey T.ARC A.TXT", ""), 1);  // a wrong password: nothing printed
+  EXPECT_FALSE(fs::exists(scratch / "printed.txt"));
+  ASSERT_EQ(run(path + "TEMP=TEMP " + PKXARC + " -p T.ARC A.TXT", ""), 0) << output();
   EXPECT_EQ(file("printed.txt"), file("a.txt"));
+  EXPECT_EQ(file("mode.txt"), (std::vector<uint8_t>{'6', '0', '0', '\n'}));
+  EXPECT_TRUE(fs::is_empty(scratch / "temp"));
   EXPECT_EQ(run("PATH='" + (scratch / "none").string() + "' " + PKXARC + " -p T.ARC A.TXT", ""), 1);
   EXPECT_NE(output().find("no print command (lpr or lp) on the PATH"), std::string::npos) << output();
 }

@@ -74,6 +74,14 @@ TEST_F(CommandTool, StatusAndUnknownPrograms) {
   EXPECT_EQ(line("first || second").status, 1);
 }
 
+// A program's tail that DOS cannot pass is said to be too long, not unknown.
+TEST_F(CommandTool, TooLongTailIsSaidToBeTooLong) {
+  EXPECT_EQ(line("first " + std::string(126, 'x')).status, 0);
+  ToolRun run = line("first " + std::string(127, 'x') + " | second");
+  EXPECT_EQ(run.status, 0);  // the pipe's last program ran
+  EXPECT_EQ(run.err, "Command line too long (more than 126 characters after first)\n");
+}
+
 TEST_F(CommandTool, NoHostShellSeesTheLine) {
   ToolRun run = line("first $(touch made) ; touch made2 `touch made3`");
   EXPECT_EQ(run.status, 0);
