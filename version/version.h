@@ -2,7 +2,7 @@
 // tovel, tovelcfg and the companions.
 #pragma once
 
-// The version of the whole system ("1.0.0"), set once in the build's project.
+// The version of the whole system ("8.76"), set once in the build's project.
 const char* tovel_version();
 
 // When the host command line is exactly one "--help" or "--version", prints the usage
