@@ -16,28 +16,41 @@ bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
 
 }  // namespace
 
-// Follows the focus of the update, as the rule in the header says.
+// Follows the focus of the update, as the rule in the header says: the tops that show
+// what must be seen form a range, narrowed by each part of the focus in turn.
 int viewport_top(const ViewportInput& in) {
   if (in.lines >= in.rows) return 0;
   int last_top = in.rows - in.lines;
   int top = in.top < 0 ? last_top : std::min(in.top, last_top);
   bool cursor = in.cursor_row >= 0;
+  bool focus = in.first_changed >= 0 || cursor;
+  int low = 0, high = last_top;
+  // Narrows the range to the tops from `from` to `to`, unless none of them is left.
+  auto narrow = [&](int from, int to) {
+    if (std::max(low, from) > std::min(high, to)) return false;
+    low = std::max(low, from);
+    high = std::min(high, to);
+    return true;
+  };
   if (in.first_changed >= 0) {
     int first = in.first_changed, last = in.last_changed;
     if (cursor) {
       first = std::min(first, in.cursor_row);
       last = std::max(last, in.cursor_row);
     }
+    bool marker = !cursor && in.marker_first >= 0 && in.marker_last - in.marker_first + 1 <= in.lines;
     if (last - first + 1 <= in.lines) {
-      top = nearest(top, last - in.lines + 1, first);
-    } else {
-      top = nearest(top, first, last - in.lines + 1);
-      if (!cursor && in.marker_first >= 0 && in.marker_last - in.marker_first + 1 <= in.lines)
-        top = nearest(top, in.marker_last - in.lines + 1, in.marker_first);
+      narrow(last - in.lines + 1, first);
+    } else if (!marker || !narrow(in.marker_last - in.lines + 1, in.marker_first)) {
+      narrow(first, last - in.lines + 1);
     }
   }
-  if (cursor) top = nearest(top, in.cursor_row - in.lines + 1, in.cursor_row);
-  return std::clamp(top, 0, last_top);
+  if (cursor && !narrow(in.cursor_row - in.lines + 1, in.cursor_row)) {
+    low = std::max(0, in.cursor_row - in.lines + 1);
+    high = std::min(last_top, in.cursor_row);
+  }
+  if (!focus) return top;
+  return high == last_top ? last_top : nearest(top, low, high);
 }
 
 // Counts each attribute's cells and marks those that cover a written run; the rarest

@@ -5,14 +5,16 @@
 // rows), after each update:
 // 1. The focus is the rows this update changed, together with the cursor's row when
 //    the cursor is visible.
-// 2. When the focus fits in the window, the window moves as little as it must to hold
-//    it. When it does not (a new screen, a list that scrolled), the window moves as
-//    little as it must to lie inside it; then, with the cursor hidden, the highlight
-//    within it (the rows of the attribute fewest cells of those rows carry, such as a
-//    selection marker or bar) is held when it fits.
+// 2. When the focus fits in the window, the window holds it. When it does not (a new
+//    screen, a list that scrolled), the window holds the highlight among the changed
+//    rows if the cursor is hidden and there is one that fits (the rows of the attribute
+//    fewest of their cells carry: a selection marker or bar); else it lies inside the
+//    focus.
 // 3. A visible cursor is always in the window.
-// Without any of these the window stays where it was. It starts at the bottom of the
-// PC screen, where the programs keep their key lines.
+// Of the windows that do this, the one at the bottom of the PC screen is taken when it
+// is one of them, so the key line the programs keep on the bottom row stays in view
+// whenever it can; else the one nearest to where the window was. Without a focus the
+// window stays where it was. It starts at the bottom.
 #pragma once
 
 #include <cstdint>
