@@ -380,4 +380,60 @@ TEST_F(TmuxPane, TerminalThatCannotPlaceTheCursorIsRefused) {
   }
 }
 
+#ifdef TOVEL_PATH
+// tovel's archive window on 24 lines: the marker stays in view on each member from the
+// first to the last (the list scrolling under it) and back, and the key line on the
+// bottom row stays in view with it.
+TEST_F(TmuxPane, ShortPaneKeepsTheArchiveWindowsMarkerInView) {
+  char pattern[] = "/tmp/twXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  constexpr int members = 30;
+  for (int i = 1; i <= members; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/M%02d.TXT", i);
+    std::ofstream(dir + name) << "member " << i << "\n";
+  }
+  ASSERT_EQ(std::system(("cd " + dir + " && " PKARC_PATH " -a T.ARC '*.TXT' >/dev/null").c_str()), 0);
+  tmux("resize-window -t t -x 80 -y 24");
+  send_text("cd " + dir + " && " TOVEL_PATH " T.ARC 2>/dev/null; echo status=$?");
+  send_key("Enter");
+  // The window of rows 1 to 24: the column titles on top, the hint over the key line.
+  ASSERT_TRUE(wait_for([](const Pane& p) {
+    return row_text(p, 0).rfind("│SELECT", 0) == 0 && row_text(p, 23).rfind("Showing 24 of 25 rows", 0) == 0;
+  })) << capture_text();
+  // The marker on member i, and the key line on the pane's last line.
+  auto marker_on = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%02d.TXT", i);
+    std::string start = std::string("│════════>") + name;
+    return [start](const Pane& p) {
+      if (row_text(p, 23).find("ESC=EXIT") == std::string::npos) return false;
+      for (size_t r = 0; r < p.size(); ++r) {
+        if (row_text(p, r).rfind(start, 0) == 0) return true;
+      }
+      return false;
+    };
+  };
+  int at = 1;
+  // Moves the marker a number of members; false (reported) when it is not seen in view.
+  auto move = [&](const char* key, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      send_key(key);
+      at += std::string(key) == "Down" ? 1 : -1;
+      if (!wait_for(marker_on(at))) {
+        ADD_FAILURE() << "marker on member " << at << "\n" << capture_text();
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(move("Down", members - 1) && move("Up", members - 1));
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "0");
+  std::system(("rm -rf " + dir).c_str());
+}
+#endif
+
 }  // namespace
