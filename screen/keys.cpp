@@ -26,13 +26,12 @@ int16_t read_key()
     return ascii != 0 ? int16_t(ascii) : int16_t(256 + (key >> 8));
 }
 
-// Edits an initially empty text after a prompt; the input area scrolls sideways so
-// the cursor stays inside it. The cursor position and visibility from before are put
-// back on Enter and Esc only. A buffer without room for the end byte, or no column to
-// show anything in, is refused as Esc; a prompt too long for the width is cut so one
-// column is left for the input.
-int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* prompt, char* buffer,
-                   int16_t size, int16_t attr)
+// The body of edit_field and edit_secret_field: with a mask character, the input area
+// shows that character for every character typed, never the text itself. A buffer
+// without room for the end byte, or no column to show anything in, is refused as Esc;
+// a prompt too long for the width is cut so one column is left for the input.
+static int16_t edit_field_shown(int16_t row, int16_t column, int16_t width, const char* prompt,
+                         char* buffer, int16_t size, int16_t attr, char mask)
 {
     if (size < 1)
         return key_esc;
@@ -96,9 +95,36 @@ int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* promp
             first = cursor;
         if (cursor >= first + avail)
             first = int16_t(cursor + 1 - avail);
-        print_at(row, area, attr, "%-*.*s", avail, avail, buffer + first);
+        if (mask != '\0') {
+            // Only as many mask characters as there are typed characters in view.
+            char shown[81];
+            int16_t count = int16_t(length - first < avail ? length - first : avail);
+            if (count > int16_t(sizeof shown - 1))
+                count = int16_t(sizeof shown - 1);
+            memset(shown, mask, size_t(count));
+            shown[count] = '\0';
+            print_at(row, area, attr, "%-*.*s", avail, avail, shown);
+        } else {
+            print_at(row, area, attr, "%-*.*s", avail, avail, buffer + first);
+        }
         set_cursor(row, int16_t(area + cursor - first));
     }
+}
+
+// Edits an initially empty text after a prompt; the input area scrolls sideways so
+// the cursor stays inside it. The cursor position and visibility from before are put
+// back on Enter and Esc only.
+int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* prompt, char* buffer,
+                   int16_t size, int16_t attr)
+{
+    return edit_field_shown(row, column, width, prompt, buffer, size, attr, '\0');
+}
+
+// edit_field for secrets: the input area shows a '*' for each character typed.
+int16_t edit_secret_field(int16_t row, int16_t column, int16_t width, const char* prompt,
+                          char* buffer, int16_t size, int16_t attr)
+{
+    return edit_field_shown(row, column, width, prompt, buffer, size, attr, '*');
 }
 
 // Edits a fixed-length field holding a value, blank-padded while editing, shown

@@ -33,6 +33,10 @@ int16_t read_key();
 // edited and 27 is returned.
 int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* prompt, char* buffer,
                    int16_t size, int16_t attr);
+// The same for a secret such as a password: the input area shows a '*' for each
+// character typed, never the characters themselves.
+int16_t edit_secret_field(int16_t row, int16_t column, int16_t width, const char* prompt,
+                          char* buffer, int16_t size, int16_t attr);
 // Edits a field of len characters (buffer of len + 1 bytes, holding a value) shown in
 // width columns (kept within 1 to len) from (row, column); Ins toggles insert mode.
 // Returns the code of the key that ended editing; buffer then holds the text without

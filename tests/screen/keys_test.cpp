@@ -183,6 +183,33 @@ TEST_F(ScreenKeys, EditFieldEndingKeys)
     EXPECT_EQ(column, 3);
 }
 
+TEST_F(ScreenKeys, EditSecretFieldShowsStarsOnly)
+{
+    // Editing works as in edit_field; the screen shows one star a character, also
+    // once the area scrolls, and never a typed character.
+    char buffer[100];
+    type("secret");
+    keys({bios_left, bios_backspace, bios_enter});
+    EXPECT_EQ(edit_secret_field(5, 2, 20, "==>", buffer, sizeof buffer, 0x07), 13);
+    EXPECT_STREQ(buffer, "secrt");
+    EXPECT_EQ(screen_text(5, 2, 20), "==>*****            ");
+
+    const std::string text(80, 'p');
+    type(text.c_str());
+    keys({bios_home, bios_f1});
+    EXPECT_EQ(edit_secret_field(5, 2, 20, "==>", buffer, sizeof buffer, 0x07), 315);
+    EXPECT_EQ(std::string(buffer), text);
+    EXPECT_EQ(screen_text(5, 5, 17), std::string(17, '*'));
+
+    type("pq");
+    keys({bios_end, bios_f1});
+    edit_secret_field(5, 2, 20, "==>", buffer, sizeof buffer, 0x07);
+    EXPECT_EQ(screen_text(5, 2, 20), "==>**               ");
+    for (int column = 0; column < 80; ++column)
+        for (int row = 0; row < 25; ++row)
+            EXPECT_NE(screen_text(row, column, 1), "p");
+}
+
 TEST_F(ScreenKeys, EditLongFieldShowsAndReturnsTheValue)
 {
     char buffer[13] = "*.ARC";
