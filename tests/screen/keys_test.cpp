@@ -307,4 +307,36 @@ TEST_F(ScreenKeys, EditLongFieldCursorShapes)
     EXPECT_EQ(get_cursor(&r, &c), 1);
 }
 
+// Sizes the editors cannot honour are clamped or refused in every build: nothing is
+// drawn past the field's columns and nothing read or written past the buffer.
+TEST_F(ScreenKeys, EditorsKeepWithinTheirBuffersAndColumns)
+{
+    // A prompt as wide as the field is cut so one column is left for the input.
+    char text[8] = "OLD";
+    put_text(3, 6, 0x07, "#");
+    type("xyz");
+    keys({bios_enter});
+    EXPECT_EQ(edit_field(3, 1, 5, "PROMPT", text, sizeof text, 0x1E), 13);
+    EXPECT_STREQ(text, "xyz");
+    EXPECT_EQ(screen_text(3, 1, 6), "PROM #");
+    EXPECT_EQ(screen_attr(3, 5), 0x1E);
+
+    // No room for the end byte, or no column: refused as Esc, no key taken.
+    char untouched[4] = "abc";
+    EXPECT_EQ(edit_field(4, 0, 20, "?", untouched, 0, 0x07), 27);
+    EXPECT_STREQ(untouched, "abc");
+    EXPECT_EQ(edit_field(4, 0, 0, "?", untouched, sizeof untouched, 0x07), 27);
+    EXPECT_STREQ(untouched, "");
+    EXPECT_EQ(edit_long_field(4, 0, untouched, 0, 0x70, 4), 27);
+
+    // A width past the length shows the length only.
+    char value[5] = "AB";
+    put_text(5, 4, 0x07, "#");
+    keys({bios_end, bios_right, bios_right, bios_f1});
+    EXPECT_EQ(edit_long_field(5, 0, value, 4, 0x70, 10), 315);
+    EXPECT_STREQ(value, "AB");
+    EXPECT_EQ(screen_text(5, 0, 5), "AB  #");
+    EXPECT_EQ(cursor().second, 3);
+}
+
 } // namespace
