@@ -206,6 +206,8 @@ TEST_F(TmuxPane, SignalsGiveTheTerminalBack) {
     std::string marker = "run-" + std::to_string(c.signal_number);
     send_text("echo " + marker);
     send_key("Enter");
+    // Typed ahead, the next command line would be echoed onto the marker's row.
+    ASSERT_TRUE(wait_for([&](const Pane& p) { return has_row(p, marker); })) << capture_text();
     start_sample(" 2>/dev/null");
     // The sample is the pane shell's child.
     std::string shell = display("#{pane_pid}");
