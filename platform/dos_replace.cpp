@@ -26,6 +26,7 @@ struct Replacement {
   std::string scratch;      // the scratch name, "" while the new file is unnamed
   bool target_exists = false;
   bool keep_mode = false;   // give the new file the old one's permissions
+  mode_t new_mode = dos_new_file_mode;  // else these, within the umask
   mode_t mode = 0;
   uid_t owner = 0;
   gid_t group = 0;
@@ -73,7 +74,7 @@ void remove_stale_scratch(int dir_fd, const std::string& dir) {
 // Creates the new file in the directory: unnamed when the host allows it, else under
 // a scratch name no one else uses.
 int create_new_file(Replacement* r) {
-  r->fd = openat(r->dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, r->keep_mode ? 0600 : dos_new_file_mode);
+  r->fd = openat(r->dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, r->keep_mode ? 0600 : r->new_mode);
   if (r->fd >= 0) return 0;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return replace_error();
   static unsigned count = 0;
@@ -81,7 +82,7 @@ int create_new_file(Replacement* r) {
     r->scratch = std::string(scratch_prefix) + std::to_string(getpid()) + "." + std::to_string(++count);
     dos_fault_point();
     r->fd = openat(r->dir_fd, r->scratch.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW,
-                   r->keep_mode ? 0600 : dos_new_file_mode);
+                   r->keep_mode ? 0600 : r->new_mode);
     if (r->fd >= 0) return 0;
     if (errno != EEXIST) break;
   }
@@ -110,6 +111,7 @@ int dos_replace_open(const char* path, uint16_t* handle) {
   if (dos_component_fcb(resolved.given, fcb) != 0) return DOS_PATH_NOT_FOUND;
   if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
   Replacement r;
+  if (dos_is_program_name(fcb)) r.new_mode = 0777;
   std::string dir = dos_host_dir(resolved.drive, resolved.dir);
   r.name = resolved.host.empty() ? dos_created_name(resolved.given) : resolved.host;
   std::string host = dos_host_join(dir, r.name);

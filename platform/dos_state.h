@@ -177,3 +177,5 @@ void dos_replace_abandon(int replacement);
 // The host mode a new file gets for a DOS name: read and write for all (the umask
 // applies).
 constexpr unsigned dos_new_file_mode = 0666;
+// Whether a name (as an FCB) is a .COM, .EXE or .BAT file, which is made startable.
+bool dos_is_program_name(const char fcb[11]);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "version/version.h"
 
 namespace {
 
@@ -360,6 +361,12 @@ void scrub_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "command",
+                             "Usage: command [/C LINE]\n"
+                             "Without an argument, an interactive shell whose prompt follows PROMPT; with /C,\n"
+                             "runs the DOS command line LINE, pipes and redirections included, finding each\n"
+                             "program in the current directory, then along PATH.\n"))
+    return 0;
   std::string tail = call_tail(argc, argv);
   dos_start_plain();
   std::vector<std::string> words = words_of(tail);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "version/version.h"
 
 // The pager's argv: $PAGER split at blanks, else less.
 static std::vector<std::string> pager_command() {
@@ -80,6 +81,10 @@ static std::string host_file(const char* name) {
 }
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "list",
+                             "Usage: list FILE | list /s\n"
+                             "Shows FILE, or standard input with /s, through the pager ($PAGER, else less).\n"))
+    return 0;
   dos_start_plain();
   if (argc < 2) {
     std::fprintf(stderr, "usage: list FILE | list /s\n");

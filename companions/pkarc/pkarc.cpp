@@ -9,6 +9,7 @@
 // fails or is killed leaves the archive as it was. Sources moved with -m are deleted
 // only after that.
 #include "companions/arc/arc_dos.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -401,6 +402,7 @@ int list_archive(Run& run, bool comments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "pkarc", usage_text)) return status_ok;
   Run run;
   if (!arc_start_program(argc, argv, "pkarc", usage_text, {"a", "m", "u", "f", "d", "x", "c", "v", "vc"},
                          &run.command))

@@ -10,6 +10,7 @@
 // destination and takes its name (in one rename over an old file) only once its CRC
 // has been checked and it is on disk; a read-only file is never replaced.
 #include "companions/arc/arc_dos.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -261,6 +262,7 @@ bool take_words(Run& run, bool extracting) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "pkxarc", usage_text)) return status_ok;
   Run run;
   if (!arc_start_program(argc, argv, "pkxarc", usage_text, {"e", "r", "t", "p", "c"}, &run.command))
     return status_usage;

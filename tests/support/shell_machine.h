@@ -7,7 +7,7 @@
 //   TEST_F(ArchiveWindowTest, Down) {
 //     add_entries(50);
 //     pc_test_push_key(key_bios_down); ...
-//     EXPECT_EQ(screen_text(3, 1, 9), "════════>");
+//     EXPECT_EQ(screen_text(3, 1, 9), std::string(8, char(0xCD)) + ">");  // code page 437
 //   }
 #pragma once
 
@@ -83,7 +83,7 @@ class ShellMachine : public DosDirectory {
   void add_entries(int count) {
     char name[13];
     for (int k = 0; k < count; ++k) {
-      std::snprintf(name, sizeof name, "F%04d.TXT", k);
+      std::snprintf(name, sizeof name, "F%04d.TXT", k % 10000);
       add_entry(name);
     }
   }
