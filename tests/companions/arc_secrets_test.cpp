@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -22,8 +23,15 @@ const std::string password = "Zq7SecretWord";
 
 // Reads /proc/PID/NAME whole ("" when the process is gone).
 std::string proc_text(const std::string& pid, const char* name) {
-  std::ifstream in("/proc/" + pid + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // read(2), not a stream: a stream throws when the process ends during the read.
+  std::string text;
+  int fd = open(("/proc/" + pid + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+  close(fd);
+  return text;
 }
 
 // Polls every process until stopped: counts the sightings of the password and
