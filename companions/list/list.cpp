@@ -91,7 +91,10 @@ static int run_pager(const std::string& text) {
   }
   std::fflush(stdout);
   pid_t pid = fork();
-  if (pid < 0) return -1;
+  if (pid < 0) {
+    for (int fd : {report[0], report[1], data[0], data[1]}) close(fd);
+    return -1;
+  }
   if (pid == 0) {
     dup2(data[0], 0);
     std::signal(SIGPIPE, SIG_DFL);
