@@ -13,3 +13,6 @@ void run_extract_tagged();
 // The reverse-video line "[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]" below the
 // program's output, then one key.
 void report_run_error();
+// Clears the screen in the command-screen colour and runs the program with the text in
+// shell.command_line; the status goes to shell.run_status and a failure is reported.
+void run_on_command_screen(const char* program);

@@ -5,6 +5,8 @@
 
 #include "commands/compose.h"
 #include "platform/dos.h"
+#include "screen/screen.h"
+#include "shell/shell_state.h"
 
 int16_t run_program(const char* name, const char* arguments) {
   if (std::strlen(arguments) > static_cast<size_t>(max_program_tail)) return -1;
@@ -18,4 +20,14 @@ int16_t run_command(const char* line) {
   char tail[dos_tail_size];
   if (!str_join(tail, {"/C ", line})) return -1;
   return dos_exec(interpreter, tail) == -1 ? -1 : 0;
+}
+
+// A text cut to fit would run a different command, so one that does not fit runs
+// nothing and the user is told why.
+bool compose_command_tail(std::initializer_list<const char*> pieces) {
+  if (str_join(shell.command_line, pieces) &&
+      std::strlen(shell.command_line) <= static_cast<size_t>(max_program_tail))
+    return true;
+  error_box(command_too_long_message);
+  return false;
 }

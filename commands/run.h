@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 // The longest argument text a directly started program gets, and the longest line the
 // interpreter runs ("/C " and the line make the 126-character DOS command tail).
@@ -17,3 +18,11 @@ int16_t run_program(const char* name, const char* arguments);
 // 0 once it ran, -1 when COMSPEC is not set, the interpreter cannot be started or the
 // line is longer than max_interpreter_line.
 int16_t run_command(const char* line);
+
+// What the user is told when a command does not fit the line it must go into.
+constexpr char command_too_long_message[] = "Command line too long";
+
+// Composes a directly started program's argument text into shell.command_line. True
+// when it fits there and in the command tail; otherwise the error box says so and the
+// caller runs nothing.
+bool compose_command_tail(std::initializer_list<const char*> pieces);

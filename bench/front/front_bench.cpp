@@ -9,46 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/pipe_terminal.h"
 #include "platform/bios.h"
 #include "platform/front_terminal.h"
 #include "platform/testing.h"
 
 namespace {
-
-struct PipeTerminal {
-  int input[2];
-  int output[2];
-  FILE* in;
-  FILE* out;
-
-  PipeTerminal() {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-    setenv("LINES", "25", 1);
-    setenv("COLUMNS", "80", 1);
-    if (pipe(input) != 0 || pipe(output) != 0) std::abort();
-    fcntl(output[0], F_SETFL, O_NONBLOCK);
-    fcntl(output[0], F_SETPIPE_SZ, 1 << 20);
-    in = fdopen(input[0], "r");
-    out = fdopen(output[1], "w");
-    pc_test_reset(AdapterKind::vga, 25);
-    if (!terminal_start(out, in, "xterm-256color")) std::abort();
-  }
-  ~PipeTerminal() {
-    terminal_stop();
-    std::fclose(in);
-    std::fclose(out);
-    close(input[1]);
-    close(output[0]);
-  }
-  // Bytes sent since the last call.
-  long drain() {
-    long total = 0;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(output[0], buffer, sizeof buffer)) > 0) total += n;
-    return total;
-  }
-};
 
 // A screen as the shell draws one: colour bands of text between two frame rows. The
 // text is no shifted copy of the last screen's (the terminal could scroll or delete

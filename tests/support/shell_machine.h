@@ -7,7 +7,7 @@
 //   TEST_F(ArchiveWindowTest, Down) {
 //     add_entries(50);
 //     pc_test_push_key(key_bios_down); ...
-//     EXPECT_EQ(screen_text(3, 1, 9), "════════>");
+//     EXPECT_EQ(screen_text(3, 1, 9), std::string(8, char(0xCD)) + ">");  // code page 437
 //   }
 #pragma once
 

@@ -1,0 +1,120 @@
+// tovel with the real companions: in one run a member is extracted, one deleted, one
+// commented, the archive tested and a member viewed through the interpreter pipe; the
+// archive on disk and the extracted file are then checked byte for byte, with the
+// peer ARC programs where they are installed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_shell/shell_e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a host command line and keeps its standard output; true when it exited with 0.
+bool capture(const std::string& command, std::string* out) {
+  out->clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out->append(buffer, n);
+  return pclose(pipe) == 0;
+}
+
+bool installed(const char* program) {
+  std::string ignored;
+  return capture(std::string("command -v ") + program + " 2>/dev/null", &ignored);
+}
+
+class Companions : public ShellE2e {
+ protected:
+  // The host name of a file in the test directory, found without regard to case.
+  std::string host_name(const std::string& dos_name) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+      std::string name = entry.path().filename().string();
+      if (name.size() == dos_name.size() &&
+          std::equal(name.begin(), name.end(), dos_name.begin(),
+                     [](char a, char b) { return std::toupper(uint8_t(a)) == std::toupper(uint8_t(b)); }))
+        return name;
+    }
+    return dos_name;
+  }
+};
+
+TEST_F(Companions, ExtractDeleteCommentTestAndView) {
+  std::string readme, bee, sea;
+  for (int k = 0; k < 200; ++k) readme += "Line " + std::to_string(k) + " of the read-me text.\r\n";
+  for (int k = 0; k < 300; ++k) bee += "bee" + std::string(k % 7, 'e') + "\n";
+  for (int k = 0; k < 512; ++k) sea += char((k * 37 + k / 3) & 0xFF);
+  make_archive("T.ARC", {{"README.DOC", readme}, {"B.TXT", bee}, {"C.TXT", sea}});
+  use_real_companions();
+  // The viewer's pager keeps what it was shown.
+  write_file("bin/keep", "#!/bin/sh\ncat > " + (dir / "viewed").string() + "\n");
+  fs::permissions(dir / "bin" / "keep", fs::perms::owner_all);
+
+  E2eRun result = run({"t.arc"},
+                      "E"                                                 // B.TXT, into the current directory
+                      "<Down>Dy<dump deleted>"                            // C.TXT
+                      "<Ctrl-C><child>bee comment<Enter><Enter></child>"  // B.TXT, README.DOC kept
+                      "T<dump tested> "
+                      "V",  // the script ends in the window that follows
+                      {"PAGER=" + (dir / "bin" / "keep").string()});
+  EXPECT_EQ(124, result.status) << result.output;
+  ASSERT_EQ(3u, result.dumps.size()) << result.output;
+  const E2eScreen& deleted = result.dumps[0];
+  EXPECT_EQ("════════>B.TXT", deleted.text(3, 1, 14)) << deleted.to_string();
+  EXPECT_TRUE(deleted.text(4, 10, 10) == "README.DOC") << deleted.to_string();
+  EXPECT_FALSE(deleted.contains("C.TXT"));
+  const E2eScreen& tested = result.dumps[1];
+  EXPECT_TRUE(tested.contains("Press any key to continue")) << tested.to_string();
+  EXPECT_FALSE(tested.contains("ERROR FROM PKARC")) << tested.to_string();
+
+  EXPECT_TRUE(result.last().contains("[" + dos_dir + "\\T.ARC]")) << result.last().to_string();
+
+  EXPECT_EQ(bee, read_file(host_name("B.TXT")));  // extracted
+  EXPECT_EQ(bee, read_file("viewed"));            // viewed through pkxarc -c | list /s
+  EXPECT_FALSE(fs::exists(dir / "AA.AAA"));
+
+  // The comment, as the archiver lists it.
+  std::string listing;
+  ASSERT_TRUE(
+      capture("'" + std::string(TOVEL_DOSBIN) + "/pkarc' -vc '" + (dir / "T.ARC").string() + "'", &listing));
+  EXPECT_NE(std::string::npos, listing.find("bee comment")) << listing;
+  EXPECT_EQ(std::string::npos, listing.find("C.TXT")) << listing;
+
+  // The archive as the peers read it: the two members left, byte for byte.
+  std::string archive = "'" + (dir / "T.ARC").string() + "'";
+  bool checked = false;
+  if (installed("nomarch")) {
+    checked = true;
+    ASSERT_TRUE(capture("nomarch -lU " + archive, &listing));
+    EXPECT_EQ(std::string::npos, listing.find("C.TXT")) << listing;
+    std::string bytes;
+    ASSERT_TRUE(capture("nomarch -pU " + archive + " B.TXT", &bytes));
+    EXPECT_EQ(bee, bytes);
+    ASSERT_TRUE(capture("nomarch -pU " + archive + " README.DOC", &bytes));
+    EXPECT_EQ(readme, bytes);
+  }
+  if (installed("arc")) {
+    checked = true;
+    fs::create_directories(dir / "peer");
+    ASSERT_TRUE(
+        capture("cd '" + (dir / "peer").string() + "' && arc xn " + archive + " >/dev/null", &listing));
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "peer"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"B.TXT", "README.DOC"}), names);
+    EXPECT_EQ(bee, read_file("peer/B.TXT"));
+    EXPECT_EQ(readme, read_file("peer/README.DOC"));
+  }
+  if (!checked) GTEST_SKIP() << "neither nomarch nor arc is installed: no peer read the archive";
+}
+
+}  // namespace
