@@ -16,6 +16,8 @@ constexpr int16_t last_column = 79;
 // The program draws on rows 0 to 24 only, but clearing the screen blanks every row in
 // use, so the user's screen is kept whole, up to 50 lines.
 constexpr int16_t most_rows = 50;
+// The default file specification is a DOS specification, as long as tovel takes one.
+constexpr int16_t spec_length = int16_t(dos_path_size - 1);
 
 // The user's screen and cursor, put back at the end.
 uint8_t screen_image[rect_buffer_size(0, 0, most_rows - 1, last_column)];
@@ -93,7 +95,7 @@ void ask_text_settings() {
       {14,
        {"ENTER THE DISK:PATHFILENAME.EXT TO USE IF NONE IS SPECIFIED ON COMMAND LINE.",
         "The default will be *.ARC"},
-       16, config.default_file_spec, 80, 78, "*.ARC"},
+       16, config.default_file_spec, spec_length, 78, "*.ARC"},
       {18, {"ENTER THE NAME OF THE EDITOR PROGRAM TO USE ON THE LINE BELOW", nullptr}, 19,
        config.editor_name, 8, 8},
   };

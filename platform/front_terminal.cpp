@@ -16,13 +16,19 @@
 
 #include "platform/cp437.h"
 #include "platform/front_terminal.h"
+#include "platform/front_viewport.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 
 // How long after Esc a letter still makes Alt-letter, in milliseconds; and how long
 // ncurses waits for the rest of an escape sequence.
 constexpr int alt_window_ms = 30;
 constexpr int escape_delay_ms = 25;
+// The fewest lines that show part of the PC screen; a shorter terminal gets the notice.
+constexpr int fewest_lines = 20;
+// Ends the program from the notice, as an interrupted program ends.
+constexpr int notice_exit_status = 130;
 
 static struct {
   SCREEN* screen = nullptr;
@@ -36,11 +42,16 @@ static struct {
   bool blink = false;
   bool mono = false;
   int cursor = -1;  // the cursor in force: 0 hidden, 1 underline, 2 block
-  const char* set_shape = nullptr;  // terminfo Ss (DECSCUSR) and Se, when the terminal has them
-  const char* reset_shape = nullptr;
-  bool shape_changed = false;  // Ss was sent, so Se gives the terminal's own shape back
+  const char* set_shape = nullptr;  // terminfo Ss (DECSCUSR), when the terminal has it
+  bool shape_changed = false;  // Ss was sent, so Ss 0 gives the terminal's own shape back
+  const char* clear = nullptr;  // terminfo clear, sent at the end without an alternate screen
   bool notice = false;  // the too-small notice is on the terminal
   int notice_lines = 0, notice_columns = 0;  // the size it names
+  int notice_escapes = 0;  // Esc keys typed in a row at the notice
+  int top = -1;  // first PC row shown on a short terminal; -1 while it shows them all
+  bool hinted = false;  // the hint about a taller terminal has been shown
+  int hint_line = -1;  // terminal line the hint is on, -1 when it is not shown
+  bool hint_done = false;  // a key came while the hint was shown: it goes at the next flush
   int bells = 0;
 } term;
 
@@ -90,6 +101,7 @@ bool terminal_start(FILE* out, FILE* in, const char* type) {
     term.screen = nullptr;
   }
   if (term.active) return true;
+  if (!terminal_refusal(type, fileno(out)).empty()) return false;
   term.screen = newterm(type, out, in);
   if (!term.screen) return false;
   set_term(term.screen);
@@ -108,8 +120,14 @@ bool terminal_start(FILE* out, FILE* in, const char* type) {
   term.notice = false;
   term.cursor = -1;
   term.set_shape = string_capability("Ss");
-  term.reset_shape = string_capability("Se");
   term.shape_changed = false;
+  // Without an alternate screen the picture would stay behind at the end.
+  term.clear = string_capability("smcup") ? nullptr : string_capability("clear");
+  term.notice_escapes = 0;
+  term.top = -1;
+  term.hinted = false;
+  term.hint_line = -1;
+  term.hint_done = false;
   term.bells = machine.counters.bells;
   return true;
 }
@@ -182,21 +200,28 @@ static void draw_cell(int row, int column, uint8_t ch, uint8_t attr, const Video
   mvwadd_wch(stdscr, row, column, &cell);
 }
 
-// Shown instead of the PC screen while the terminal cannot hold it.
+// Shown instead of the PC screen while the terminal cannot hold enough of it.
 static void show_size_notice(int lines, int columns, int rows) {
   werase(stdscr);
-  std::string first = "This terminal is " + std::to_string(columns) + " x " + std::to_string(lines) +
-                      "; the PC screen needs 80 x " + std::to_string(rows) + ".";
-  std::string second = "Please make the terminal larger.";
-  int row = lines / 2 - 1 < 0 ? 0 : lines / 2 - 1;
-  mvwaddnstr(stdscr, row, 0, first.c_str(), columns);
-  if (row + 1 < lines) mvwaddnstr(stdscr, row + 1, 0, second.c_str(), columns);
+  const std::string text[] = {
+      "This terminal is " + std::to_string(columns) + " x " + std::to_string(lines) + ".",
+      "The PC screen needs 80 x " + std::to_string(rows) + " (80 x " + std::to_string(fewest_lines) +
+          " shows part of it).",
+      "Please make the terminal larger.",
+      "Ctrl-C or Esc twice ends the program.",
+  };
+  int row = lines / 2 - 2 < 0 ? 0 : lines / 2 - 2;
+  for (const std::string& line : text) {
+    if (row < lines) mvwaddnstr(stdscr, row++, 0, line.c_str(), columns);
+  }
   curs_set(0);
   term.cursor = 0;
   term.notice = true;
   term.notice_lines = lines;
   term.notice_columns = columns;
+  term.notice_escapes = 0;
   term.valid = false;
+  term.top = -1;
   wrefresh(stdscr);
 }
 
@@ -225,38 +250,101 @@ static void show_cursor_shape(int cursor) {
   if (curs_set(cursor) == ERR && cursor == 2) curs_set(1);
 }
 
+// The hint shown once when the terminal shows only part of the PC screen.
+static std::string hint_text(int lines, int rows) {
+  std::string text = "Showing " + std::to_string(lines) + " of " + std::to_string(rows) +
+                     " rows, following the cursor; a taller terminal shows them all.";
+  text.resize(screen_columns, ' ');
+  return text;
+}
+
+// Draws PC row `row` on terminal line `line`: every cell, or those that differ from
+// what the terminal shows.
+static void draw_row(int line, int row, bool all, const VideoView& view) {
+  int start = row * screen_columns * 2;
+  for (int i = start; i < start + screen_columns * 2; i += 2) {
+    if (all || view.cells[i] != term.shown[i] || view.cells[i + 1] != term.shown[i + 1])
+      draw_cell(line, i / 2 % screen_columns, view.cells[i], view.cells[i + 1], view);
+  }
+}
+
+// The first and last PC rows that differ from what the last flush sent (every row
+// when all is set); -1 when none does.
+static void changed_rows(const VideoView& view, bool all, int* first, int* last) {
+  *first = *last = -1;
+  for (int row = 0; row < view.rows; ++row) {
+    size_t at = size_t(row) * screen_columns * 2;
+    if (!all && std::memcmp(view.cells + at, term.shown + at, screen_columns * 2) == 0) continue;
+    if (*first < 0) *first = row;
+    *last = row;
+  }
+}
+
+// The first PC row to show on a terminal of the given lines, by the rule of
+// front_viewport.h.
+static int choose_top(const VideoView& view, int lines, bool all) {
+  ViewportInput in{view.rows, lines, term.top, -1, -1, view.cursor_visible ? view.cursor_row : -1, -1, -1};
+  if (lines >= view.rows) return 0;
+  changed_rows(view, all, &in.first_changed, &in.last_changed);
+  if (in.first_changed >= 0 && in.last_changed - in.first_changed + 1 > lines)
+    highlight_rows(view.cells, in.first_changed, in.last_changed, &in.marker_first, &in.marker_last);
+  return viewport_top(in);
+}
+
+// Puts the hint on the terminal line farthest from the cursor, or takes it away once
+// a key has come, giving the line back to the PC row under it.
+static void update_hint(const VideoView& view, int lines, int top) {
+  if (term.hint_line >= 0 && (term.hint_done || lines >= view.rows)) {
+    if (term.hint_line < lines && term.hint_line + top < view.rows) draw_row(term.hint_line, term.hint_line + top, true, view);
+    term.hint_line = -1;
+  }
+  if (lines >= view.rows || (term.hinted && term.hint_line < 0)) return;
+  int cursor_line = view.cursor_visible ? view.cursor_row - top : -1;
+  int line = cursor_line == lines - 1 ? 0 : lines - 1;
+  if (term.hint_line >= 0 && term.hint_line != line) draw_row(term.hint_line, term.hint_line + top, true, view);
+  term.hinted = true;
+  term.hint_line = line;
+  mvwaddnstr(stdscr, line, 0, hint_text(lines, view.rows).c_str(), screen_columns);
+  mvwchgat(stdscr, line, 0, screen_columns, A_REVERSE, 0, nullptr);
+}
+
 // Draws the cells that differ from what the terminal shows (all of them after a
-// change of rows, blink or mode), the cursor, a pending bell.
+// change of rows, blink or mode, or when a short terminal's window moves), the
+// cursor, a pending bell. A terminal of fewer lines than the PC screen shows the
+// window of it that front_viewport.h chooses; one narrower than the PC screen, or
+// shorter than fewest_lines, the notice.
 void terminal_flush() {
   if (!term.active) return;
   VideoView view = video_view();
   int lines, columns;
   getmaxyx(stdscr, lines, columns);
-  if (lines < view.rows || columns < screen_columns) {
+  if (columns < screen_columns || (lines < view.rows && lines < fewest_lines)) {
     if (!term.notice || lines != term.notice_lines || columns != term.notice_columns)
       show_size_notice(lines, columns, view.rows);
     return;
   }
   bool all = !term.valid || term.notice || view.rows != term.rows || view.blink != term.blink || view.mono != term.mono;
+  int top = choose_top(view, lines, all);
+  bool moved = top != (term.top < 0 ? 0 : term.top);
   if (all) werase(stdscr);
-  int bytes = view.rows * screen_columns * 2;
-  for (int i = 0; i < bytes; i += 2) {
-    if (all || view.cells[i] != term.shown[i] || view.cells[i + 1] != term.shown[i + 1]) {
-      draw_cell(i / 2 / screen_columns, i / 2 % screen_columns, view.cells[i], view.cells[i + 1], view);
-    }
+  int shown_rows = lines < view.rows ? lines : view.rows;
+  for (int line = 0; line < shown_rows; ++line) {
+    if (line != term.hint_line || term.hint_done) draw_row(line, top + line, all || moved, view);
   }
-  std::memcpy(term.shown, view.cells, size_t(bytes));
+  update_hint(view, lines, top);
+  std::memcpy(term.shown, view.cells, size_t(view.rows) * screen_columns * 2);
   term.valid = true;
   term.notice = false;
   term.rows = view.rows;
   term.blink = view.blink;
   term.mono = view.mono;
+  term.top = lines < view.rows ? top : -1;
   int cursor = view.cursor_visible ? (view.cursor_block ? 2 : 1) : 0;
   if (cursor != term.cursor) {
     show_cursor_shape(cursor);
     term.cursor = cursor;
   }
-  if (view.cursor_visible) wmove(stdscr, view.cursor_row, view.cursor_column);
+  if (view.cursor_visible) wmove(stdscr, view.cursor_row - top, view.cursor_column);
   if (machine.counters.bells != term.bells) {
     term.bells = machine.counters.bells;
     beep();
@@ -339,16 +427,31 @@ int terminal_read_key(bool wait, uint16_t* bios_key) {
     } else {
       key = bios_key_for_terminal(false, ch);
     }
-    if (key == 0 || term.notice) continue;
+    if (key == 0) continue;
+    if (term.notice) {
+      // Keys are the program's only once it shows; Ctrl-C or two Esc end it here.
+      term.notice_escapes = key == key_esc ? term.notice_escapes + 1 : 0;
+      if ((key & 0xFF) == 3 || term.notice_escapes >= 2) {
+        terminal_stop();
+        pc_exit(notice_exit_status);
+      }
+      continue;
+    }
+    if (term.hint_line >= 0) term.hint_done = true;
     *bios_key = key;
     return 1;
   }
 }
 
-// endwin leaves the alternate screen and restores the terminal's modes.
+// endwin leaves the alternate screen and restores the terminal's modes. The cursor
+// gets the terminal's own shape (DECSCUSR 0, not terminfo's Se, which names a fixed
+// one); a terminal without an alternate screen is cleared so no picture stays.
 void terminal_stop() {
   if (!term.active) return;
   term.active = false;
-  if (term.shape_changed) send_sequence(term.reset_shape);
+  if (term.shape_changed) send_sequence(tiparm(term.set_shape, 0));
   endwin();
+  if (term.clear) {
+    terminal_put_padded(term.clear, term.out);
+  }
 }

@@ -4,12 +4,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
+// Why a terminal of the given type (nullptr: $TERM) cannot show the PC screen (not set,
+// unknown to terminfo, or unable to place the cursor), or "" when it can. fd is the
+// terminal's output; nothing is sent to it.
+std::string terminal_refusal(const char* type, int fd);
 // Starts the front on a terminal of the given type (nullptr: $TERM) writing to out and
-// reading from in: alternate screen, raw keys, colours. False when the terminal type
-// is unknown.
+// reading from in: alternate screen, raw keys, colours. False when terminal_refusal
+// names a reason, before anything is sent.
 bool terminal_start(FILE* out, FILE* in, const char* type);
+// Sends a terminfo string capability to out with its padding (tputs).
+void terminal_put_padded(const char* capability, FILE* out);
 // Rows and columns of the terminal.
 void terminal_size(int* rows, int* columns);
 // Sends what changed on the PC screen since the last flush (or the size notice).
@@ -17,7 +24,8 @@ void terminal_flush();
 // Forgets what the terminal shows, so the next flush repaints every cell.
 void terminal_invalidate();
 // A keystroke from the terminal, waiting for one when wait is true: 1 and the key, or
-// 0 when none came. A resize repaints; keys are ignored while the terminal is too small.
+// 0 when none came. A resize repaints; while the terminal is too small keys are
+// dropped, and Ctrl-C or Esc twice end the program with status 130 (terminal restored).
 int terminal_read_key(bool wait, uint16_t* bios_key);
 int terminal_input_fd();
 // Gives the terminal back: main screen, modes as they were. Safe more than once.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/exit.h"
 #include "platform/front_headless.h"
@@ -57,9 +58,11 @@ void pc_start(int argc, char** argv) {
     set_front_kind(FrontKind::headless);
   } else {
     use_utf8();
-    if (!terminal_start(stdout, stdin, nullptr)) {
-      const char* type = std::getenv("TERM");
-      std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", argc > 0 ? argv[0] : "tovel", type ? type : "");
+    // A terminal that cannot show the PC screen is refused before anything is drawn.
+    std::string refusal = terminal_refusal(nullptr, STDOUT_FILENO);
+    if (!refusal.empty() || !terminal_start(stdout, stdin, nullptr)) {
+      if (refusal.empty()) refusal = "cannot start the terminal";
+      std::fprintf(stderr, "%s: %s.\n", argc > 0 ? argv[0] : "tovel", refusal.c_str());
       std::exit(2);
     }
     set_front_kind(FrontKind::terminal);

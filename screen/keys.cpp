@@ -1,7 +1,7 @@
 // Key codes and the two single-line editors.
 #include "screen/keys.h"
 
-#include <cassert>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bios.h"
@@ -26,23 +26,28 @@ int16_t read_key()
     return ascii != 0 ? int16_t(ascii) : int16_t(256 + (key >> 8));
 }
 
-// Edits an initially empty text after a prompt; the input area scrolls sideways so
-// the cursor stays inside it. The cursor position and visibility from before are put
-// back on Enter and Esc only.
-int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* prompt, char* buffer,
-                   int16_t size, int16_t attr)
+// The body of edit_field and edit_secret_field: with a mask character, the input area
+// shows that character for every character typed, never the text itself. A buffer
+// without room for the end byte, or no column to show anything in, is refused as Esc;
+// a prompt too long for the width is cut so one column is left for the input.
+static int16_t edit_field_shown(int16_t row, int16_t column, int16_t width, const char* prompt,
+                         char* buffer, int16_t size, int16_t attr, char mask)
 {
-    assert(size >= 1);
+    if (size < 1)
+        return key_esc;
+    if (width < 1) {
+        buffer[0] = '\0';
+        return key_esc;
+    }
     video_init();
     int16_t saved_row = 0, saved_column = 0;
     const int16_t was_hidden = get_cursor(&saved_row, &saved_column);
     set_cursor_shape(cursor_underline);
 
     print_at(row, column, attr, "%-*.*s", width, width, prompt);
-    const int16_t prompt_length = int16_t(strlen(prompt));
+    const int16_t prompt_length = int16_t(std::min(strlen(prompt), size_t(width - 1)));
     const int16_t area = int16_t(column + prompt_length);
     const int16_t avail = int16_t(width - prompt_length);
-    assert(avail >= 1); // the prompt must leave room for the input
     memset(buffer, 0, size_t(size));
     int16_t length = 0, cursor = 0, first = 0;
     set_cursor(row, area);
@@ -90,18 +95,48 @@ int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* promp
             first = cursor;
         if (cursor >= first + avail)
             first = int16_t(cursor + 1 - avail);
-        print_at(row, area, attr, "%-*.*s", avail, avail, buffer + first);
+        if (mask != '\0') {
+            // Only as many mask characters as there are typed characters in view.
+            char shown[81];
+            int16_t count = int16_t(length - first < avail ? length - first : avail);
+            if (count > int16_t(sizeof shown - 1))
+                count = int16_t(sizeof shown - 1);
+            memset(shown, mask, size_t(count));
+            shown[count] = '\0';
+            print_at(row, area, attr, "%-*.*s", avail, avail, shown);
+        } else {
+            print_at(row, area, attr, "%-*.*s", avail, avail, buffer + first);
+        }
         set_cursor(row, int16_t(area + cursor - first));
     }
 }
 
+// Edits an initially empty text after a prompt; the input area scrolls sideways so
+// the cursor stays inside it. The cursor position and visibility from before are put
+// back on Enter and Esc only.
+int16_t edit_field(int16_t row, int16_t column, int16_t width, const char* prompt, char* buffer,
+                   int16_t size, int16_t attr)
+{
+    return edit_field_shown(row, column, width, prompt, buffer, size, attr, '\0');
+}
+
+// edit_field for secrets: the input area shows a '*' for each character typed.
+int16_t edit_secret_field(int16_t row, int16_t column, int16_t width, const char* prompt,
+                          char* buffer, int16_t size, int16_t attr)
+{
+    return edit_field_shown(row, column, width, prompt, buffer, size, attr, '*');
+}
+
 // Edits a fixed-length field holding a value, blank-padded while editing, shown
 // through a window of width columns that follows the cursor. Overwrite mode (underline
-// cursor) at first, insert mode (block cursor) after Ins.
+// cursor) at first, insert mode (block cursor) after Ins. A field of no length is
+// refused as Esc, untouched; the width is kept within 1 and the length.
 int16_t edit_long_field(int16_t row, int16_t column, char* buffer, int16_t len, int16_t attr,
                         int16_t width)
 {
-    assert(len >= 1 && width >= 1 && width <= len);
+    if (len < 1)
+        return key_esc;
+    width = std::clamp(width, int16_t(1), len);
     set_cursor(row, column);
     int16_t saved_row = 0, saved_column = 0;
     const int16_t was_hidden = get_cursor(&saved_row, &saved_column);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "version/version.h"
 
 namespace {
 
@@ -343,6 +344,12 @@ void scrub_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "command",
+                             "Usage: command [/C LINE]\n"
+                             "Without an argument, an interactive shell whose prompt follows PROMPT; with /C,\n"
+                             "runs the DOS command line LINE, pipes and redirections included, finding each\n"
+                             "program in the current directory, then along PATH.\n"))
+    return 0;
   dos_start_plain();
   if (argc < 2) return interactive_shell();
   std::string first = argv[1];

@@ -28,6 +28,7 @@
 #include "companions/list/page_view.h"
 #include "companions/list/view_text.h"
 #include "platform/dos.h"
+#include "version/version.h"
 
 static const char usage_text[] =
     "usage: list [/D | /U] FILE\n"
@@ -187,6 +188,10 @@ static bool is_switch(const char* word, char letter) {
 }
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "list",
+                             "Usage: list FILE | list /s\n"
+                             "Shows FILE, or standard input with /s, through the pager ($PAGER, else less).\n"))
+    return 0;
   dos_start_plain();
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) locale_charset = nl_langinfo(CODESET);

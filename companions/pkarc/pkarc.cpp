@@ -7,6 +7,7 @@
 // Every change is written to a new file beside the archive, which takes the archive's
 // place only once it is complete; a run that fails leaves the archive as it was.
 #include "companions/arc/arc_dos.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -395,6 +396,7 @@ int list_archive(Run& run, bool comments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "pkarc", usage_text)) return status_ok;
   Run run;
   if (!arc_start_program(argc, argv, "pkarc", usage_text, {"a", "m", "u", "f", "d", "x", "c", "v", "vc"},
                          &run.command))

@@ -9,6 +9,7 @@
 // drive, a directory or ".." is refused. Each file is written under a temporary name
 // first and takes its own name only once its CRC has been checked.
 #include "companions/arc/arc_dos.h"
+#include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -267,6 +268,7 @@ bool take_words(Run& run, bool extracting) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "pkxarc", usage_text)) return status_ok;
   Run run;
   if (!arc_start_program(argc, argv, "pkxarc", usage_text, {"e", "r", "t", "p", "c"}, &run.command))
     return status_usage;

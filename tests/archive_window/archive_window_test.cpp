@@ -161,7 +161,9 @@ TEST_F(ArchiveWindowTest, TagsAreClearedByCtrlUAndBeforeDeleteAndSort) {
     ASSERT_NE(0, shell.entry_table[1].tag);
     resume(keys, 2);
     for (int index = 0; index < 30; ++index) EXPECT_EQ(0, shell.entry_table[index].tag) << keys[0];
-    if (keys[0] != 'D') EXPECT_EQ(role(0), screen_attr(4, 10)) << keys[0];
+    if (keys[0] != 'D') {
+      EXPECT_EQ(role(0), screen_attr(4, 10)) << keys[0];
+    }
   }
 }
 

@@ -258,6 +258,19 @@ TEST_F(TovelcfgE2e, EscKeepsFieldsAndEmptyAnswersFallBack) {
   expect_same(read_record(work / "tovel.cfg"), want);
 }
 
+// The default specification takes as many characters as tovel does (79): the 80th
+// typed takes the last place, as at the end of any full field.
+TEST_F(TovelcfgE2e, DefaultSpecificationTakesWhatTovelTakes) {
+  std::string spec = "C:\\" + std::string(71, 'D') + "\\*.ARC";  // 80 characters
+  ASSERT_EQ(spec.size(), 80u);
+  E2eRun run = this->run(accept_colours + repeat("<Enter>", 4) + "<Ctrl-End>" + spec +
+                         "<Enter>" + repeat("<Enter>", 4));
+  ASSERT_EQ(run.status, 0) << run.output << run.last().to_string();
+  ConfigRecord want = config_defaults();
+  copy_text(want.default_file_spec, (spec.substr(0, 78) + spec.back()).c_str());
+  expect_same(read_record(work / "tovel.cfg"), want);
+}
+
 // A file found only along PATH is offered and kept; the new file goes to the current
 // directory and the one on PATH stays as it was.
 TEST_F(TovelcfgE2e, FileOnPathIsReadAndWrittenToCurrentDirectory) {

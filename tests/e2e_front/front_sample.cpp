@@ -1,7 +1,9 @@
 // A small program on the emulated PC for the fronts' end-to-end tests: text in several
 // colours, box and shade characters, then it shows each key it reads until Esc (exit
 // status 3); "!" makes it abort, to see the terminal given back on that path too. With
-// a DOS file name as its argument it shows the file's first line on row 7.
+// a DOS file name as its argument it shows the file's first line on row 7. A marker
+// ("========>" at column 20, from row 6) moves down with "j" and up with "k", the
+// cursor at the start of its row; "h" hides the cursor or shows it again.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,15 +37,28 @@ int main(int argc, char** argv) {
     }
     put(7, 0, line, 0x07);
   }
-  bios_set_cursor_pos(0, 6, 0);
+  int marker = 6;
+  bool hidden = false;
+  put(marker, 20, "========>", 0x0C);
+  bios_set_cursor_pos(0, uint8_t(marker), 0);
   for (;;) {
     uint16_t key = bios_read_key();
-    if ((key & 0xFF) == 27) break;
-    if ((key & 0xFF) == '!') std::abort();
+    char ch = char(key & 0xFF);
+    if (ch == 27) break;
+    if (ch == '!') std::abort();
     char line[16];
     std::snprintf(line, sizeof line, "key %04X", key);
     put(5, 0, line, 0x0E);
-    bios_set_cursor_pos(0, 6, 0);
+    if (ch == 'h') {
+      hidden = !hidden;
+      bios_set_cursor_type(hidden ? 0x20 : 6, 7);
+    }
+    if ((ch == 'j' && marker < 24) || (ch == 'k' && marker > 0)) {
+      put(marker, 20, "         ", 0x07);
+      marker += ch == 'j' ? 1 : -1;
+      put(marker, 20, "========>", 0x0C);
+    }
+    bios_set_cursor_pos(0, uint8_t(marker), 0);
   }
   return 3;
 }

@@ -206,6 +206,8 @@ TEST_F(TmuxPane, SignalsGiveTheTerminalBack) {
     std::string marker = "run-" + std::to_string(c.signal_number);
     send_text("echo " + marker);
     send_key("Enter");
+    // Typed ahead, the next command line would be echoed onto the marker's row.
+    ASSERT_TRUE(wait_for([&](const Pane& p) { return has_row(p, marker); })) << capture_text();
     start_sample(" 2>/dev/null");
     // The sample is the pane shell's child.
     std::string shell = display("#{pane_pid}");
@@ -240,14 +242,18 @@ TEST_F(TmuxPane, AbortGivesTheTerminalBack) {
   EXPECT_TRUE(has_row(parse_capture(capture_text()), "before-run"));
 }
 
+// The notice's first line for a terminal size.
+std::string notice_for(const std::string& size) { return "This terminal is " + size + "."; }
+
 TEST_F(TmuxPane, TooSmallTerminalShowsANoticeUntilItGrows) {
   start_sample();
   // Each size the terminal takes while too small is named; keys meanwhile are dropped.
-  for (const char* size : {"60 x 20", "70 x 24"}) {
+  for (const char* size : {"60 x 20", "70 x 24", "80 x 19"}) {
     std::string columns(size, 2), lines(size + 5);
     tmux("resize-window -t t -x " + columns + " -y " + lines);
-    std::string notice = "This terminal is " + std::string(size) + "; the PC screen needs 80 x 25.";
-    EXPECT_TRUE(wait_for([&](const Pane& p) { return has_row(p, notice); })) << capture_text();
+    EXPECT_TRUE(wait_for([&](const Pane& p) {
+      return has_row(p, notice_for(size)) && has_row(p, "Ctrl-C or Esc twice ends the program.");
+    })) << capture_text();
     send_key("x");
   }
   tmux("resize-window -t t -x 80 -y 25");
@@ -257,5 +263,179 @@ TEST_F(TmuxPane, TooSmallTerminalShowsANoticeUntilItGrows) {
   send_key("Escape");
   EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=3"); })) << capture_text();
 }
+
+TEST_F(TmuxPane, CtrlCAtTheNoticeEndsTheProgramWithTheTerminalRestored) {
+  start_sample(" 2>/dev/null");
+  tmux("resize-window -t t -x 60 -y 20");
+  ASSERT_TRUE(wait_for([](const Pane& p) { return has_row(p, notice_for("60 x 20")); })) << capture_text();
+  send_key("C-c");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=130"); })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "0");
+  Pane after = parse_capture(capture_text());
+  EXPECT_TRUE(has_row(after, "before-run"));
+  EXPECT_FALSE(has_row(after, notice_for("60 x 20")));
+}
+
+// On 24 lines the pane shows 24 of the 25 PC rows: a hint until the first key, then the
+// window follows the marker (cursor hidden) and the cursor (shown) from the top row to
+// the bottom one and back.
+TEST_F(TmuxPane, ShortPaneKeepsTheMarkerAndTheCursorInView) {
+  tmux("resize-window -t t -x 80 -y 24");
+  send_text(std::string(FRONT_SAMPLE) + " 2>/dev/null; echo status=$?");
+  send_key("Enter");
+  // The window starts at the bottom, the key line's row: PC row 1 on the pane's top.
+  ASSERT_TRUE(wait_for([](const Pane& p) {
+    return row_text(p, 0) == "Warning" &&
+           row_text(p, 23) == "Showing 24 of 25 rows, following the cursor; a taller terminal shows them all.";
+  })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "1");
+  const std::string marker = "========>";
+  // The first PC row on the pane (0 or 1, told by the row's text), or -1.
+  auto top_of = [](const Pane& p) {
+    std::string first = row_text(p, 0);
+    return first.rfind("Hello", 0) == 0 ? 0 : first.rfind("Warning", 0) == 0 ? 1 : -1;
+  };
+  // True when the pane shows PC row `row` with the marker on it, and the PC's bottom
+  // row on the pane's last line whenever the window is at the bottom.
+  auto marker_on = [&](int row) {
+    return [&, row](const Pane& p) {
+      int top = top_of(p);
+      if (top < 0 || row - top < 0 || row - top > 23 || size_t(row - top) >= p.size()) return false;
+      const std::vector<PaneCell>& line = p[size_t(row - top)];
+      std::string drawn;
+      for (size_t c = 20; c < 29 && c < line.size(); ++c) drawn += line[c].ch;
+      bool bottom_ok = top == 0 || row_text(p, 23).find("bottom") != std::string::npos;
+      return drawn == marker && bottom_ok;
+    };
+  };
+  send_text("h");  // cursor hidden; the hint goes with the first key
+  ASSERT_TRUE(wait_for([](const Pane& p) { return row_text(p, 23).find("bottom") != std::string::npos; }))
+      << capture_text();
+  int row = 6;
+  // Moves the marker a number of rows; false (reported) when it is not seen in view.
+  auto move = [&](const char* key, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      send_text(key);
+      row += *key == 'j' ? 1 : -1;
+      if (!wait_for(marker_on(row))) {
+        ADD_FAILURE() << "marker on row " << row << "\n" << capture_text();
+        return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(move("k", 6));
+  EXPECT_EQ(top_of(parse_capture(capture_text())), 0);
+  ASSERT_TRUE(move("j", 24));
+  EXPECT_EQ(top_of(parse_capture(capture_text())), 1);
+  ASSERT_TRUE(move("k", 24));
+  // With the cursor shown, it is where the PC has it, on the marker's row.
+  send_text("h");
+  ASSERT_TRUE(move("j", 24));
+  EXPECT_EQ(display("#{cursor_x},#{cursor_y}"), "0,23");
+  ASSERT_TRUE(move("k", 24));
+  EXPECT_EQ(display("#{cursor_x},#{cursor_y}"), "0,0");
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=3"); })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "0");
+}
+
+// A terminal without an alternate screen is cleared at the end: nothing of the
+// picture, nor of what was there before, is left; the shell goes on at the top.
+TEST_F(TmuxPane, TerminalWithoutAnAlternateScreenIsLeftClear) {
+  send_text("TERM=linux " + std::string(FRONT_SAMPLE) + " 2>/dev/null; echo status=$?");
+  send_key("Enter");
+  ASSERT_TRUE(wait_for([](const Pane& p) { return row_text(p, 0) == "Hello"; })) << capture_text();
+  send_key("Escape");
+  ASSERT_TRUE(wait_for([](const Pane& p) { return row_text(p, 0) == "status=3"; })) << capture_text();
+  Pane after = parse_capture(capture_text());
+  for (size_t r = 1; r < after.size(); ++r) {
+    std::string text = row_text(after, r);
+    EXPECT_TRUE(text == "" || text == "$") << r << ": " << text;
+  }
+}
+
+// Terminal types that cannot place the cursor end the program at once, before anything
+// is drawn: a message on standard error and status 2.
+TEST_F(TmuxPane, TerminalThatCannotPlaceTheCursorIsRefused) {
+  const struct { const char* setting; const char* message; } cases[] = {
+      {"TERM=dumb", "the terminal type \"dumb\" cannot place the cursor, which a full-screen program needs."},
+      {"-u TERM", "TERM is not set; set it to the terminal's type (for instance xterm-256color)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    send_text("env " + std::string(c.setting) + " " + FRONT_SAMPLE + "; echo status=$?");
+    send_key("Enter");
+    // The message may wrap at the pane's edge: compared without blanks.
+    auto squeezed = [](std::string text) {
+      std::erase(text, ' ');
+      return text;
+    };
+    std::string message = squeezed(std::string(FRONT_SAMPLE) + ": " + c.message);
+    EXPECT_TRUE(wait_for([&](const Pane& p) {
+      std::string all;
+      for (size_t r = 0; r < p.size(); ++r) all += row_text(p, r);
+      return squeezed(all).find(message) != std::string::npos && has_row(p, "status=2");
+    })) << capture_text();
+    EXPECT_EQ(display("#{alternate_on}"), "0");
+    EXPECT_TRUE(has_row(parse_capture(capture_text()), "before-run"));
+  }
+}
+
+#ifdef TOVEL_PATH
+// tovel's archive window on 24 lines: the marker stays in view on each member from the
+// first to the last (the list scrolling under it) and back, and the key line on the
+// bottom row stays in view with it.
+TEST_F(TmuxPane, ShortPaneKeepsTheArchiveWindowsMarkerInView) {
+  char pattern[] = "/tmp/twXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  constexpr int members = 30;
+  for (int i = 1; i <= members; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/M%02d.TXT", i);
+    std::ofstream(dir + name) << "member " << i << "\n";
+  }
+  ASSERT_EQ(std::system(("cd " + dir + " && " PKARC_PATH " -a T.ARC '*.TXT' >/dev/null").c_str()), 0);
+  tmux("resize-window -t t -x 80 -y 24");
+  send_text("cd " + dir + " && " TOVEL_PATH " T.ARC 2>/dev/null; echo status=$?");
+  send_key("Enter");
+  // The window of rows 1 to 24: the column titles on top, the hint over the key line.
+  ASSERT_TRUE(wait_for([](const Pane& p) {
+    return row_text(p, 0).rfind("│SELECT", 0) == 0 && row_text(p, 23).rfind("Showing 24 of 25 rows", 0) == 0;
+  })) << capture_text();
+  // The marker on member i, and the key line on the pane's last line.
+  auto marker_on = [](int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%02d.TXT", i);
+    std::string start = std::string("│════════>") + name;
+    return [start](const Pane& p) {
+      if (row_text(p, 23).find("ESC=EXIT") == std::string::npos) return false;
+      for (size_t r = 0; r < p.size(); ++r) {
+        if (row_text(p, r).rfind(start, 0) == 0) return true;
+      }
+      return false;
+    };
+  };
+  int at = 1;
+  // Moves the marker a number of members; false (reported) when it is not seen in view.
+  auto move = [&](const char* key, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      send_key(key);
+      at += std::string(key) == "Down" ? 1 : -1;
+      if (!wait_for(marker_on(at))) {
+        ADD_FAILURE() << "marker on member " << at << "\n" << capture_text();
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(move("Down", members - 1) && move("Up", members - 1));
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "0");
+  std::system(("rm -rf " + dir).c_str());
+}
+#endif
 
 }  // namespace

@@ -129,9 +129,10 @@ TEST_F(ShellE2e, ArchiveNamedByAHostPath) {
 }
 
 TEST_F(ShellE2e, PatternShowsTheEnvironmentScreen) {
-  E2eRun result = run({"*.arc"}, "<dump>x", {"TOVELEX=C:\\TMP"});
+  write_file("A.ARC", std::string("\x1a\x00", 2));
+  E2eRun result = run({"*.arc"}, "<dump><Esc>", {"TOVELEX=C:\\TMP"});
   const E2eScreen& screen = shown(result);
-  EXPECT_EQ("░░░░", screen.text(0, 0, 4)) << screen.to_string();
+  EXPECT_EQ("░░░░", screen.text(0, 16, 4)) << screen.to_string();  // right of the file list
   EXPECT_TRUE(screen.contains("[TOVEL 8.76]"));
   EXPECT_TRUE(screen.contains("[CURRENT TOVEL ENVIRONMENT]"));
   int row = 0, column = 0;
@@ -142,7 +143,7 @@ TEST_F(ShellE2e, PatternShowsTheEnvironmentScreen) {
   size_t left = (62 - spec.size()) / 2;
   EXPECT_EQ(spec, screen.text(16, 17 + int(left), int(spec.size())));
   EXPECT_EQ("C:\\TMP\\", screen.text(20, 17 + 27, 7));  // TOVELEX with its backslash, centred
-  EXPECT_EQ(0, result.status);  // the file list gave no choice
+  EXPECT_EQ(0, result.status);  // Esc in the file list
 }
 
 // The line count the program works in, and the user's screen and line count back at
@@ -160,15 +161,16 @@ TEST_F(ShellE2e, LineCountFromTheConfigurationAndTheAdapter) {
       {25, {"TOVEL_ROWS=50"}, 50, 50, 0x1F},  // never fewer lines than found
       {43, {"MONO=1"}, 25, 25, 0x0F},         // monochrome colours and 25 lines
   };
+  write_file("A.ARC", std::string("\x1a\x00", 2));  // so the file list has an entry
   for (const Case& c : cases) {
     ConfigRecord record = programs("PKARC.EXE", "PKXARC.EXE");
     record.screen_lines = c.configured;
     configure(record);
-    E2eRun result = run({"*.arc"}, "<dump>x", c.env);
+    E2eRun result = run({"*.arc"}, "<dump><Esc>", c.env);
     const E2eScreen& screen = shown(result);
     EXPECT_EQ(c.rows, screen.rows) << c.configured;
-    EXPECT_EQ("░░░░", screen.text(c.rows - 1, 0, 4)) << c.configured;
-    EXPECT_EQ(c.attr, screen.attr(c.rows - 1, 0)) << c.configured;
+    EXPECT_EQ("░░░░", screen.text(c.rows - 2, 76, 4)) << c.configured;  // above the key line
+    EXPECT_EQ(c.attr, screen.attr(c.rows - 2, 79)) << c.configured;
     const E2eScreen& end = result.last();
     EXPECT_EQ("exit", end.label);
     EXPECT_EQ(c.startup_rows, end.rows) << c.configured;

@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -20,9 +21,10 @@ namespace {
 // is a pipe we read.
 class TerminalOnPipes : public ::testing::Test {
  protected:
-  void start(const char* type) {
+  // lines: the terminal's height.
+  void start(const char* type, const char* lines = "25") {
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    setenv("LINES", "25", 1);
+    setenv("LINES", lines, 1);
     setenv("COLUMNS", "80", 1);
     ASSERT_EQ(pipe(input_), 0);
     ASSERT_EQ(pipe(output_), 0);
@@ -32,6 +34,7 @@ class TerminalOnPipes : public ::testing::Test {
     out_ = fdopen(output_[1], "w");
     pc_test_reset(AdapterKind::vga, 25);
     ASSERT_TRUE(terminal_start(out_, in_, type));
+    setenv("LINES", "25", 1);
   }
   void TearDown() override {
     terminal_stop();
@@ -221,8 +224,11 @@ TEST_F(TerminalOnPipes, CursorShapeAndVisibility) {
   std::string shown = sent();
   EXPECT_NE(shown.find("\033[?25h"), std::string::npos);
   EXPECT_NE(shown.find("\033[3 q"), std::string::npos);
+  // The user's own shape at the end (DECSCUSR 0), not the steady block xterm's Se names.
   terminal_stop();
-  EXPECT_NE(sent().find("\033[2 q"), std::string::npos);
+  std::string end = sent();
+  EXPECT_NE(end.find("\033[0 q"), std::string::npos);
+  EXPECT_EQ(end.find("\033[2 q"), std::string::npos);
   TearDown();
   in_ = out_ = nullptr;
   // Without DECSCUSR the block is the terminal's "very visible" cursor.
@@ -232,22 +238,118 @@ TEST_F(TerminalOnPipes, CursorShapeAndVisibility) {
   EXPECT_NE(sent().find("\033[34l"), std::string::npos);
 }
 
-TEST_F(TerminalOnPipes, SmallTerminalShowsANoticeInsteadOfThePcScreen) {
-  setenv("LINES", "20", 1);
-  std::setlocale(LC_CTYPE, "C.UTF-8");
+TEST_F(TerminalOnPipes, TooSmallTerminalShowsANoticeInsteadOfThePcScreen) {
+  start("xterm-256color", "19");
+  draw_sample();
+  terminal_flush();
+  std::string out = sent();
+  EXPECT_NE(out.find("This terminal is 80 x 19."), std::string::npos);
+  EXPECT_NE(out.find("80 x 20 shows part of it"), std::string::npos);
+  EXPECT_NE(out.find("Ctrl-C or Esc twice ends the program."), std::string::npos);
+  EXPECT_EQ(out.find("\xE2\x95\x94"), std::string::npos);
+}
+
+// At the notice, Ctrl-C or two Esc in a row end the program with 130 and the terminal
+// given back (the alternate screen left); other keys are dropped and break an Esc pair.
+TEST_F(TerminalOnPipes, CtrlCOrEscTwiceAtTheNoticeEndTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* keys : {"x\003", "\033x\033\033"}) {
+    SCOPED_TRACE(keys + 1);
+    EXPECT_EXIT(
+        {
+          start("xterm-256color", "19");
+          terminal_flush();
+          type_bytes(keys);
+          uint16_t key;
+          for (int i = 0; i < 100; ++i) {
+            if (terminal_read_key(false, &key)) std::_Exit(1);  // no key gets through
+            usleep(10000);
+          }
+          std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(130), "");
+  }
+}
+
+// A terminal of 20 lines or more but fewer than the PC's shows a window of the PC
+// screen, with a hint until the first key; the hint comes once.
+TEST_F(TerminalOnPipes, ShortTerminalShowsPartOfThePcScreenWithAHintOnce) {
+  start("xterm-256color", "24");
+  draw_sample();
+  terminal_flush();
+  std::string first = sent();
+  const char* hint = "Showing 24 of 25 rows, following the cursor; a taller terminal shows them all.";
+  EXPECT_NE(first.find(hint), std::string::npos);
+  EXPECT_EQ(first.find("This terminal is"), std::string::npos);
+  // The window starts at the bottom: row 0's corner is not shown, until the cursor
+  // goes there.
+  EXPECT_NE(first.find('B'), std::string::npos);
+  EXPECT_EQ(first.find("\xE2\x95\x94"), std::string::npos);
+  bios_set_cursor_pos(0, 0, 1);
+  terminal_flush();
+  EXPECT_NE(sent().find("\xE2\x95\x94"), std::string::npos);
+  type_bytes("a");
+  uint16_t key = 0;
+  ASSERT_EQ(read_key_soon(&key), 1);
+  EXPECT_EQ(key, 0x1E61);
+  terminal_invalidate();
+  terminal_flush();
+  EXPECT_EQ(sent().find("Showing"), std::string::npos);
+}
+
+// The terminal types a full-screen program cannot use are refused before anything is
+// sent, each with its reason; the usable ones are not.
+TEST_F(TerminalOnPipes, TerminalTypesThatCannotPlaceTheCursorAreRefused) {
+  const struct { const char* type; const char* reason; } cases[] = {
+      {"dumb", "cannot place the cursor"},  {"no-such-terminal", "is unknown to terminfo"},
+      {"", "TERM is not set"},              {"xterm-256color", ""},
+      {"linux", ""},                        {"vt100", ""},
+  };
+  for (const auto& c : cases) {
+    std::string refusal = terminal_refusal(c.type, 1);
+    if (*c.reason == 0) {
+      EXPECT_EQ(refusal, "") << c.type;
+    } else {
+      EXPECT_NE(refusal.find(c.reason), std::string::npos) << c.type << ": " << refusal;
+    }
+  }
+  const char* term = std::getenv("TERM");
+  std::string saved = term ? term : "";
+  unsetenv("TERM");
+  EXPECT_NE(terminal_refusal(nullptr, 1).find("TERM is not set"), std::string::npos);
+  if (term) setenv("TERM", saved.c_str(), 1);
+
   ASSERT_EQ(pipe(input_), 0);
   ASSERT_EQ(pipe(output_), 0);
   fcntl(output_[0], F_SETFL, O_NONBLOCK);
   in_ = fdopen(input_[0], "r");
   out_ = fdopen(output_[1], "w");
-  pc_test_reset(AdapterKind::vga, 25);
-  ASSERT_TRUE(terminal_start(out_, in_, "xterm-256color"));
-  setenv("LINES", "25", 1);
-  draw_sample();
-  terminal_flush();
-  std::string out = sent();
-  EXPECT_NE(out.find("needs 80 x 25"), std::string::npos);
-  EXPECT_EQ(out.find("\xE2\x95\x94"), std::string::npos);
+  EXPECT_FALSE(terminal_start(out_, in_, "dumb"));
+  std::fflush(out_);
+  EXPECT_EQ(sent(), "");
+}
+
+// Terminals without an alternate screen are cleared at the end, so no picture stays;
+// those with one are only switched back.
+TEST_F(TerminalOnPipes, TerminalWithoutAnAlternateScreenIsClearedAtTheEnd) {
+  const struct { const char* type; bool cleared; } cases[] = {
+      {"linux", true}, {"vt100", true}, {"xterm-256color", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    start(c.type);
+    draw_sample();
+    terminal_flush();
+    sent();
+    terminal_stop();
+    std::string end = sent();
+    size_t clear = end.rfind("\033[H\033[J");
+    EXPECT_EQ(clear != std::string::npos, c.cleared) << end;
+    if (c.cleared) {
+      EXPECT_EQ(end.find_first_not_of('\0', clear + 6), std::string::npos) << "after the clear";
+    }
+    TearDown();
+    in_ = out_ = nullptr;
+  }
 }
 
 }  // namespace

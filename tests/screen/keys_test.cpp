@@ -183,6 +183,33 @@ TEST_F(ScreenKeys, EditFieldEndingKeys)
     EXPECT_EQ(column, 3);
 }
 
+TEST_F(ScreenKeys, EditSecretFieldShowsStarsOnly)
+{
+    // Editing works as in edit_field; the screen shows one star a character, also
+    // once the area scrolls, and never a typed character.
+    char buffer[100];
+    type("secret");
+    keys({bios_left, bios_backspace, bios_enter});
+    EXPECT_EQ(edit_secret_field(5, 2, 20, "==>", buffer, sizeof buffer, 0x07), 13);
+    EXPECT_STREQ(buffer, "secrt");
+    EXPECT_EQ(screen_text(5, 2, 20), "==>*****            ");
+
+    const std::string text(80, 'p');
+    type(text.c_str());
+    keys({bios_home, bios_f1});
+    EXPECT_EQ(edit_secret_field(5, 2, 20, "==>", buffer, sizeof buffer, 0x07), 315);
+    EXPECT_EQ(std::string(buffer), text);
+    EXPECT_EQ(screen_text(5, 5, 17), std::string(17, '*'));
+
+    type("pq");
+    keys({bios_end, bios_f1});
+    edit_secret_field(5, 2, 20, "==>", buffer, sizeof buffer, 0x07);
+    EXPECT_EQ(screen_text(5, 2, 20), "==>**               ");
+    for (int column = 0; column < 80; ++column)
+        for (int row = 0; row < 25; ++row)
+            EXPECT_NE(screen_text(row, column, 1), "p");
+}
+
 TEST_F(ScreenKeys, EditLongFieldShowsAndReturnsTheValue)
 {
     char buffer[13] = "*.ARC";
@@ -278,6 +305,38 @@ TEST_F(ScreenKeys, EditLongFieldCursorShapes)
     edit_long_field(0, 0, buffer, 4, 0x70, 4);
     int16_t r, c;
     EXPECT_EQ(get_cursor(&r, &c), 1);
+}
+
+// Sizes the editors cannot honour are clamped or refused in every build: nothing is
+// drawn past the field's columns and nothing read or written past the buffer.
+TEST_F(ScreenKeys, EditorsKeepWithinTheirBuffersAndColumns)
+{
+    // A prompt as wide as the field is cut so one column is left for the input.
+    char text[8] = "OLD";
+    put_text(3, 6, 0x07, "#");
+    type("xyz");
+    keys({bios_enter});
+    EXPECT_EQ(edit_field(3, 1, 5, "PROMPT", text, sizeof text, 0x1E), 13);
+    EXPECT_STREQ(text, "xyz");
+    EXPECT_EQ(screen_text(3, 1, 6), "PROM #");
+    EXPECT_EQ(screen_attr(3, 5), 0x1E);
+
+    // No room for the end byte, or no column: refused as Esc, no key taken.
+    char untouched[4] = "abc";
+    EXPECT_EQ(edit_field(4, 0, 20, "?", untouched, 0, 0x07), 27);
+    EXPECT_STREQ(untouched, "abc");
+    EXPECT_EQ(edit_field(4, 0, 0, "?", untouched, sizeof untouched, 0x07), 27);
+    EXPECT_STREQ(untouched, "");
+    EXPECT_EQ(edit_long_field(4, 0, untouched, 0, 0x70, 4), 27);
+
+    // A width past the length shows the length only.
+    char value[5] = "AB";
+    put_text(5, 4, 0x07, "#");
+    keys({bios_end, bios_right, bios_right, bios_f1});
+    EXPECT_EQ(edit_long_field(5, 0, value, 4, 0x70, 10), 315);
+    EXPECT_STREQ(value, "AB");
+    EXPECT_EQ(screen_text(5, 0, 5), "AB  #");
+    EXPECT_EQ(cursor().second, 3);
 }
 
 } // namespace

@@ -83,7 +83,7 @@ class ShellMachine : public DosDirectory {
   void add_entries(int count) {
     char name[13];
     for (int k = 0; k < count; ++k) {
-      std::snprintf(name, sizeof name, "F%04d.TXT", k);
+      std::snprintf(name, sizeof name, "F%04d.TXT", k % 10000);
       add_entry(name);
     }
   }
