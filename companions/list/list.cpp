@@ -31,7 +31,7 @@
 #include "version/version.h"
 
 static const char usage_text[] =
-    "usage: list [/D | /U] FILE\n"
+    "Usage: list [/D | /U] FILE\n"
     "       list [/D | /U] /S\n"
     "Shows FILE (a DOS or host path), or with /S standard input, a page at a time\n"
     "through the pager ($PAGER, else less; list's own view when there is none).\n"
@@ -188,9 +188,7 @@ static bool is_switch(const char* word, char letter) {
 }
 
 int main(int argc, char** argv) {
-  if (answer_help_or_version(argc, argv, "list",
-                             "Usage: list FILE | list /s\n"
-                             "Shows FILE, or standard input with /s, through the pager ($PAGER, else less).\n"))
+  if (answer_help_or_version(argc, argv, "list", usage_text))
     return 0;
   dos_start_plain();
   std::setlocale(LC_CTYPE, "");
