@@ -71,3 +71,21 @@ int utf8_encode(char32_t code, char* out) {
   out[3] = char(0x80 | (code & 0x3F));
   return 4;
 }
+
+// UTF-8 of one character, checked as strictly as a validator must: the shortest form
+// only, no surrogates, nothing beyond U+10FFFF.
+long utf8_decode(std::string_view text, size_t* pos) {
+  uint8_t first = uint8_t(text[*pos]);
+  int length = first < 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || *pos + size_t(length) > text.size()) return -1;
+  long code = length == 1 ? first : first & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    uint8_t next = uint8_t(text[*pos + size_t(i)]);
+    if ((next & 0xC0) != 0x80) return -1;
+    code = code << 6 | (next & 0x3F);
+  }
+  static const long shortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+  *pos += size_t(length);
+  return code;
+}

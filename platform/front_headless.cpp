@@ -75,21 +75,6 @@ static uint16_t tag_key(std::string_view name) {
   return bios_key_for_name(name);
 }
 
-// Decodes one UTF-8 character at *pos; -1 for a malformed sequence.
-static long next_utf8(std::string_view text, size_t* pos) {
-  uint8_t first = uint8_t(text[*pos]);
-  int length = first < 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 0;
-  if (length == 0 || *pos + size_t(length) > text.size()) return -1;
-  long code = length == 1 ? first : first & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    uint8_t next = uint8_t(text[*pos + size_t(i)]);
-    if ((next & 0xC0) != 0x80) return -1;
-    code = code << 6 | (next & 0x3F);
-  }
-  *pos += size_t(length);
-  return code;
-}
-
 // Line breaks are skipped; a tag is a named key, a command or an error; any other
 // character is typed as its code page 437 byte.
 ScriptItem script_next(std::string_view script, size_t* pos) {
@@ -115,7 +100,7 @@ ScriptItem script_next(std::string_view script, size_t* pos) {
     if (key == 0) return {ScriptItemKind::error, 0, script.substr(start, close + 1 - start)};
     return {ScriptItemKind::key, key, {}};
   }
-  long code = next_utf8(script, pos);
+  long code = utf8_decode(script, pos);
   int byte = code < 0 ? -1 : unicode_to_cp437(char32_t(code));
   if (byte < 0) {
     *pos = start + 1;

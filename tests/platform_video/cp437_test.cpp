@@ -35,4 +35,22 @@ TEST(VideoCp437, Utf8OfOneTwoAndThreeByteGlyphs) {
   }
 }
 
+TEST(VideoCp437, Utf8DecodingTakesTheShortestFormsOnly) {
+  const struct { std::string text; long code; size_t length; } cases[] = {
+      {"A", 'A', 1},           {"\xC3\xA9", 0xE9, 2},   {"\xE2\x95\x94", 0x2554, 3},
+      {"\xF0\x9F\x98\x80", 0x1F600, 4},
+      {"\xC0\xAF", -1, 0},     // overlong '/'
+      {"\xE0\x80\xAF", -1, 0}, // overlong, three bytes
+      {"\xED\xA0\x80", -1, 0}, // a surrogate
+      {"\xF4\x90\x80\x80", -1, 0},  // beyond U+10FFFF
+      {"\xE2\x95", -1, 0},     // cut off
+      {"\x95", -1, 0},          // a continuation byte alone
+  };
+  for (const auto& c : cases) {
+    size_t pos = 0;
+    EXPECT_EQ(utf8_decode(c.text, &pos), c.code) << c.text;
+    EXPECT_EQ(pos, c.length) << c.text;
+  }
+}
+
 }  // namespace

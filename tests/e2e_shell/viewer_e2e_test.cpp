@@ -1,0 +1,78 @@
+// tovel end to end with the real viewer: DOS text shown through list and less on the
+// PC screen, as the frame's own cells (C9h, CDh, BBh ...) and the ANSI colours, for a
+// member viewed with V (pkxarc -c ... | list /s) and for a file that is no archive
+// (list FILE).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "tests/e2e_shell/shell_e2e.h"
+
+namespace {
+
+// A read-me as DOS made them: a frame, CR LF, ANSI colour, the end mark, and bytes
+// after it that no viewer shows.
+const std::string readme =
+    "\xC9\xCD\xCD\xBB\r\n"
+    "\xBA Hi\xBA\r\n"
+    "\xC8\xCD\xCD\xBC\r\n"
+    "\x1B[1;33;44m\xDB\xDB\x1B[0m art\r\n"
+    "\x1A" "after the end";
+
+// Keys for less that only repaint its page: each scripted key waits for 80 ms of quiet,
+// so a dump after these comes once the pipe's programs have started and less has drawn.
+const std::string settle = "<Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L>";
+
+// The real list and less, in a UTF-8 locale, without the user's less options.
+class ViewerE2e : public ShellE2e {
+ protected:
+  E2eRun view(const std::vector<std::string>& args, const std::string& keys) {
+    use_real_companions();
+    return run(args, keys, {"PAGER=less", "LESS=", "LC_ALL=C.UTF-8"});
+  }
+};
+
+// Checks the frame and the coloured blocks on a screen the viewer shows.
+void expect_readme(const E2eScreen& screen) {
+  int r, c;
+  ASSERT_TRUE(screen.find("╔══╗", &r, &c)) << screen.to_string();
+  EXPECT_EQ(screen.text(r + 1, c, 5), "║ Hi║");
+  EXPECT_EQ(screen.text(r + 2, c, 4), "╚══╝");
+  const uint8_t top[] = {0xC9, 0xCD, 0xCD, 0xBB};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(unicode_to_cp437(screen.cells[size_t(r)][size_t(c + k)]), top[k]);
+  EXPECT_EQ(screen.text(r + 3, c, 6), "██ art");
+  EXPECT_EQ(screen.attr(r + 3, c), 0x1E);  // bright yellow on blue
+  EXPECT_EQ(screen.attr(r + 3, c + 1), 0x1E);
+  EXPECT_NE(screen.attr(r + 3, c + 3), 0x1E);
+  EXPECT_FALSE(screen.contains("after the end"));
+}
+
+TEST_F(ViewerE2e, MembersShowAsDosTextAndAnsiArt) {
+  const std::string art =
+      "\x1B[2J\x1B[1;1H\x1B[0;1;31;42m\xB0\xB1\xB2\x1B[0m\x1B[5C\x1B[36m\xDC\xDF\x1B[0m\r\n\x1A"
+      "SAUCE00 record after the end mark";
+  make_archive("ART.ARC", {{"FRAME.TXT", readme}, {"PICTURE.ANS", art}});
+  // One run for each member: the viewer's keys go to the first child of a run only.
+  E2eRun result = view({"art.arc"}, "V<child>" + settle + "<dump frame>q</child>");
+  expect_readme(shown(result));
+
+  result = view({"art.arc"}, "<Down>V<child>" + settle + "<dump art>q</child>");
+
+  const E2eScreen& screen = shown(result);
+  int r, c;
+  ASSERT_TRUE(screen.find("░▒▓     ▄▀", &r, &c)) << screen.to_string();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(screen.attr(r, c + k), 0x2C) << k;  // bright red on green
+  EXPECT_EQ(screen.attr(r, c + 8) & 0x0F, 0x03);                           // cyan
+  EXPECT_EQ(screen.attr(r, c + 9) & 0x0F, 0x03);
+  EXPECT_FALSE(screen.contains("SAUCE00"));
+}
+
+TEST_F(ViewerE2e, FileThatIsNoArchiveShowsAsDosText) {
+  write_file("README.ARC", readme);
+  E2eRun result = view({"readme.arc"}, "v<child>" + settle + "<dump viewer>q</child>");
+  EXPECT_EQ(1, result.status);
+  expect_readme(shown(result));
+}
+
+}  // namespace
