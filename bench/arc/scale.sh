@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Scale cases for pkarc and pkxarc, each once, as seconds, CPU seconds and peak memory
+# of the program (getrusage of the child), with the ratio to Debian's arc when it is
+# installed (wall and CPU ratios; below 1 means ours is faster or smaller):
+#   many   MANY tiny files (default 10000): create, list, test, extract, delete half
+#   delete an archive of DELETE tiny members (default 60000), half of them deleted
+#   big    one BIG_MIB file (default 200) of mixed text and binary: create, test, extract
+# Run by hand, on a release build (arc_measure is built with the benchmarks):
+#   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVEL_TESTS=OFF
+#   cmake --build build-release --target pkarc pkxarc arc_measure
+#   bench/arc/scale.sh build-release
+# pkarc and pkxarc use the CPUs they are given; to see a two-core machine:
+#   taskset -c 0,1 bench/arc/scale.sh build-release
+set -euo pipefail
+export LC_ALL=C
+build=$(realpath "${1:-build}")
+bin=$build/dosbin
+measure=$build/arc_measure
+many=${MANY:-10000}
+delete=${DELETE:-60000}
+big_mib=${BIG_MIB:-200}
+have_arc=$(command -v arc >/dev/null && echo 1 || echo 0)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Prints one line: the case, our wall, CPU and peak, arc's, and the wall and CPU ratios.
+# Usage: row NAME DIR "our command" "arc command"
+row() {
+  local name=$1 dir=$2 ours=$3 theirs=$4 a b
+  a=$(cd "$dir" && $measure sh -c "$ours" || true)
+  if [ "$have_arc" = 1 ] && [ -n "$theirs" ]; then
+    b=$(cd "$dir" && $measure sh -c "$theirs" || true)
+    set -- $a $b
+    printf '%-20s ours %8.3fs cpu %8.3fs peak %7d KiB | arc %8.3fs cpu %8.3fs peak %7d KiB | ratio %s cpu %s\n' \
+      "$name" "$1" "$2" "$3" "$4" "$5" "$6" "$(ratio "$1" "$4")" "$(ratio "$2" "$5")"
+  else
+    set -- $a
+    printf '%-20s ours %8.3fs cpu %8.3fs peak %7d KiB\n' "$name" "$1" "$2" "$3"
+  fi
+}
+ratio() { if [ "$(echo "$2 > 0" | bc -l)" = 1 ]; then echo "scale=3; $1 / $2" | bc -l; else echo -; fi; }
+
+# NUMBER tiny files in DIR: a line or two of text each, names the DOS shows unchanged.
+tiny_files() {
+  for ((i = 0; i < $1; ++i)); do printf 'member %d of the many-members case\nline two %d\n' $i $((i * 7)); done |
+    split -l 2 -a 5 -d - "$2/F" --additional-suffix=.TXT
+}
+
+# Many tiny files.
+mkdir -p "$work/many" "$work/many_x" "$work/many_y"
+tiny_files "$many" "$work/many"
+echo "many: $many files of $(du -sb "$work/many" | cut -f1) bytes"
+row "create many" "$work/many" "rm -f ../P.ARC; $bin/pkarc -a ../P.ARC '*.*'" "rm -f ../A.ARC; arc a ../A.ARC *"
+[ -f "$work/A.ARC" ] || cp "$work/P.ARC" "$work/A.ARC"
+row "list many" "$work" "$bin/pkarc -v P.ARC" "arc l A.ARC"
+row "test many" "$work" "$bin/pkxarc -t P.ARC" "arc t A.ARC"
+row "extract many" "$work/many_x" "rm -f *; $bin/pkxarc -e ../P.ARC" "cd ../many_y && rm -f * && arc x ../A.ARC"
+rm -rf "$work/many" "$work/many_x" "$work/many_y" "$work"/*.ARC
+
+# Deleting half the members of a big archive: the even-numbered ones, named in a list
+# file for pkarc and on the command line for arc.
+mkdir -p "$work/del"
+tiny_files "$delete" "$work/del"
+(cd "$work/del" && $bin/pkarc -a ../P.ARC '*.*' > /dev/null)
+(cd "$work/del" && ls F*[02468].TXT) > "$work/HALF.LST"
+echo "delete: $delete members, half of them deleted"
+row "delete half" "$work" "cp P.ARC D.ARC; $bin/pkarc -d D.ARC @HALF.LST" "cp P.ARC E.ARC; arc d E.ARC \$(cat HALF.LST)"
+rm -rf "$work/del" "$work"/*.ARC "$work/HALF.LST"
+
+# One big file: text and binaries from this machine, repeated to the size.
+mkdir -p "$work/big" "$work/big_x"
+sources=$(ls /usr/share/common-licenses/* /usr/bin/cmake /usr/include/*.h 2>/dev/null | head -200)
+while [ "$(stat -c %s "$work/big/BIG.DAT" 2>/dev/null || echo 0)" -lt $((big_mib << 20)) ]; do
+  cat $sources >> "$work/big/BIG.DAT"
+done
+truncate -s $((big_mib << 20)) "$work/big/BIG.DAT"
+echo "big: one file of $big_mib MiB"
+row "create big" "$work/big" "rm -f ../P.ARC; $bin/pkarc -a ../P.ARC BIG.DAT" "rm -f ../A.ARC; arc a ../A.ARC BIG.DAT"
+[ -f "$work/A.ARC" ] || cp "$work/P.ARC" "$work/A.ARC"
+row "test big" "$work" "$bin/pkxarc -t P.ARC" "arc t A.ARC"
+row "extract big" "$work/big_x" "rm -f *; $bin/pkxarc -e ../P.ARC" "rm -f *; arc x ../A.ARC"
+printf 'sizes big: pkarc %d, arc %d\n' "$(stat -c %s "$work/P.ARC")" "$(stat -c %s "$work/A.ARC")"
+echo "peak memory allowed: 64 MiB + 8 MiB per worker ($(nproc) CPUs here: $(((64 + 8 * $(nproc)) * 1024)) KiB)"
