@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The command line: "-" + letters, optionally "g" + password, then the archive and
@@ -91,6 +92,14 @@ struct ArcFoundFile {
 };
 // The files (not directories) a specification matches, in DOS's order.
 std::vector<ArcFoundFile> arc_find_files(const std::string& spec);
+
+// Worker threads for the process: the CPUs its affinity mask allows, at most its
+// cgroup's CPU quota (cgroup v2 cpu.max, on its own cgroup and each one above); at
+// least 1.
+unsigned arc_worker_count();
+// The CPUs a cgroup v2 cpu.max text allows ("150000 100000": 2), 0 for no limit
+// ("max 100000") or a text that is not one.
+unsigned arc_quota_workers(std::string_view cpu_max);
 
 // DOS date and time as "DD Mon YY" and "HH:MM" texts for listings.
 std::string arc_date_text(uint16_t date);

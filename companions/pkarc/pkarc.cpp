@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -242,7 +241,7 @@ int add_files(Run& run, char letter) {
   std::vector<std::span<const uint8_t>> originals;
   for (const OutMember& m : fresh) originals.emplace_back(m.data);
   std::vector<ArcPackedMember> packed =
-      arc_compress_all(originals, run.command.password, std::max(2u, std::thread::hardware_concurrency()));
+      arc_compress_all(originals, run.command.password, arc_worker_count());
   for (size_t i = 0; i < fresh.size(); ++i) {
     fresh[i].header.type = packed[i].type;
     fresh[i].header.crc = packed[i].crc;

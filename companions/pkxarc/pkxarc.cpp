@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <thread>
 
 namespace {
 
@@ -290,7 +289,7 @@ int main(int argc, char** argv) {
       if (arc_match(m.header.name, run.patterns[i].c_str())) wanted = used[i] = true;
     if (wanted) run.wanted.push_back(&m);
   }
-  unsigned workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), run.wanted.size()), 1, 8));
+  unsigned workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(arc_worker_count(), run.wanted.size()), 1, 8));
   run.ahead_members = workers;
   run.expansion = arc_expansion_start(workers, run.command.password, command != 't');
   int errors = 0;
