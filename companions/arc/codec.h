@@ -71,8 +71,44 @@ struct SqueezeCode {
 };
 SqueezeCode squeeze_code(std::span<const uint8_t> packed);
 std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, const SqueezeCode& code);
-// `limit` lets the LZW encoder give up once its output can no longer win: the result
-// is then longer than `limit` and is thrown away.
+// The LZW encoder of methods 8 and 9 as a state that takes its input in pieces, so
+// that data of any length is coded in bounded memory and the coding can be copied to
+// go on two ways. Codes are appended to `out`; a caller that streams moves them on
+// and adds their count to `flushed`.
+struct LzwEncoder {
+  int max_bits = 12;
+  size_t check_gap = 0;
+  // The code writer: codes travel in groups of eight of one width.
+  uint8_t group[16] = {};
+  int offset = 0;  // bits used in the group
+  int bits = 9;
+  int max_code = 511;
+  std::vector<uint8_t> out;
+  uint64_t flushed = 0;
+  // The string table and the parse.
+  std::vector<uint64_t> slots;
+  int slot_shift = 17;
+  int prefix = -1;        // the string being matched, -1 before the first byte
+  uint64_t position = 0;  // input bytes taken
+  int next_free = 257;
+  uint64_t checkpoint = 0;
+  double best_ratio = 0;
+  bool filled = false;    // the table has been full at least once
+
+  void put(int code, bool clearing);
+  void flush_group(int bytes);
+};
+// Starts a coding; `input_size` (an upper bound is enough) sizes the string table.
+void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, uint64_t input_size);
+// Codes the bytes. With `stop_when_full`, stops right after the table first fills (the
+// point from which codings with different check gaps differ); result the bytes taken.
+size_t lzw_feed(LzwEncoder& e, std::span<const uint8_t> data, bool stop_when_full);
+// Changes the check gap of a coding copied where its table first filled.
+void lzw_set_gap(LzwEncoder& e, size_t check_gap);
+// Writes the last code and the last partial group.
+void lzw_finish(LzwEncoder& e);
+// The whole coding of `data` at once. `limit` lets it give up once its output can no
+// longer win: the result is then longer than `limit` and is thrown away.
 std::vector<uint8_t> crunch_dynamic(std::span<const uint8_t> data, int max_bits,
                                     bool bits_byte, size_t limit, size_t check_gap);
 // The check gaps the compressor tries: eager clearing suits data that keeps changing,

@@ -209,104 +209,137 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
   if (!out.error) hand_on(t, out);
 }
 
-namespace {
-
 // Writes codes in groups, padding a group out when the width changes.
-struct CodeWriter {
-  std::vector<uint8_t>& out;
-  uint8_t group[16] = {};
-  int offset = 0;  // bits used in the group
-  int bits = min_bits;
-  int max_bits = 12;
-  int max_code = (1 << min_bits) - 1;
-
-  void put(int code, int next_free, bool clearing) {
-    int at = offset;
-    uint32_t value = static_cast<uint32_t>(code) << (at & 7);
-    for (int byte = at >> 3; value; ++byte, value >>= 8) group[byte] |= static_cast<uint8_t>(value);
-    offset += bits;
-    if (offset == bits * 8) flush_group(bits);
-    if (next_free > max_code || clearing) {
-      if (offset > 0) flush_group(bits);
-      if (clearing) {
-        bits = min_bits;
-        max_code = (1 << min_bits) - 1;
-      } else {
-        ++bits;
-        max_code = bits == max_bits ? (1 << max_bits) : (1 << bits) - 1;
-      }
+void LzwEncoder::put(int code, bool clearing) {
+  uint32_t value = static_cast<uint32_t>(code) << (offset & 7);
+  for (int byte = offset >> 3; value; ++byte, value >>= 8) group[byte] |= static_cast<uint8_t>(value);
+  offset += bits;
+  if (offset == bits * 8) flush_group(bits);
+  if (next_free > max_code || clearing) {
+    if (offset > 0) flush_group(bits);
+    if (clearing) {
+      bits = min_bits;
+      max_code = (1 << min_bits) - 1;
+    } else {
+      ++bits;
+      max_code = bits == max_bits ? (1 << max_bits) : (1 << bits) - 1;
     }
   }
-  void flush_group(int bytes) {
-    out.insert(out.end(), group, group + bytes);
-    std::memset(group, 0, sizeof group);
-    offset = 0;
+}
+
+void LzwEncoder::flush_group(int bytes) {
+  out.insert(out.end(), group, group + bytes);
+  std::memset(group, 0, sizeof group);
+  offset = 0;
+}
+
+// The table holds at most one string per input byte, so a short input gets a small
+// one (its clearing is cheap); four slots a string keep the probes short.
+void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, uint64_t input_size) {
+  e.max_bits = max_bits;
+  e.check_gap = check_gap;
+  e.bits = min_bits;
+  e.max_code = (1 << min_bits) - 1;
+  e.offset = 0;
+  std::memset(e.group, 0, sizeof e.group);
+  e.out.clear();
+  e.flushed = 0;
+  e.prefix = -1;
+  e.position = 0;
+  e.next_free = first_code;
+  e.checkpoint = 0;
+  e.best_ratio = 0;
+  e.filled = false;
+  uint64_t strings = std::min<uint64_t>(input_size, uint64_t{1} << max_bits);
+  int shift = 9;
+  while (shift < 15 && (uint64_t{1} << shift) < 4 * strings) ++shift;
+  e.slot_shift = 32 - shift;
+  e.slots.assign(size_t{1} << shift, 0);
+  if (bits_byte) e.out.push_back(static_cast<uint8_t>(max_bits));
+}
+
+// Greedy LZW, resumable at any byte. Once the table is full, the ratio of input to
+// output is checked every `check_gap` input bytes; when it has fallen since the last
+// check, the table is cleared so that it can learn the data as it now is. A slot holds
+// the key (prefix << 8 | byte, plus one) in its low half and the code in its high one.
+size_t lzw_feed(LzwEncoder& e, std::span<const uint8_t> data, bool stop_when_full) {
+  size_t i = 0;
+  if (e.prefix < 0 && !data.empty()) {
+    e.prefix = data[0];
+    i = 1;
   }
-  void finish() {
-    if (offset > 0) flush_group((offset + 7) / 8);
-  }
-};
-
-// The encoder's string table: (prefix code, byte) -> code, open addressing.
-struct Dictionary {
-  static constexpr int slots = 1 << 15;
-  uint32_t key[slots];   // prefix << 8 | byte, plus one; 0 for a free slot
-  uint16_t code[slots];
-  void clear() { std::memset(key, 0, sizeof key); }
-  static int slot(uint32_t k) { return static_cast<int>((k * 2654435761u) >> 17); }
-};
-
-}  // namespace
-
-// Greedy LZW. Once the table is full, the ratio of input to output is checked every
-// `check_gap` input bytes; when it has fallen since the last check, the table is
-// cleared so that it can learn the data as it now is.
-std::vector<uint8_t> crunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byte,
-                                    size_t limit, size_t check_gap) {
-  std::vector<uint8_t> out;
-  out.reserve(std::min(limit, data.size()) + 64);
-  if (bits_byte) out.push_back(static_cast<uint8_t>(max_bits));
-  if (data.empty()) return out;
-  static thread_local Dictionary dict;
-  dict.clear();
-  const int max_entries = 1 << max_bits;
-  CodeWriter writer{out};
-  writer.max_bits = max_bits;
-  int next_free = first_code;
-  size_t checkpoint = 0;
-  double best_ratio = 0;
-
-  int prefix = data[0];
-  for (size_t i = 1; i < data.size(); ++i) {
+  const int max_entries = 1 << e.max_bits;
+  const uint32_t mask = static_cast<uint32_t>(e.slots.size() - 1);
+  uint64_t* slots = e.slots.data();
+  int prefix = e.prefix;
+  for (; i < data.size(); ++i) {
     uint8_t byte = data[i];
     uint32_t k = (static_cast<uint32_t>(prefix) << 8 | byte) + 1;
-    int s = Dictionary::slot(k);
-    while (dict.key[s] && dict.key[s] != k) s = (s + 1) & (Dictionary::slots - 1);
-    if (dict.key[s] == k) {
-      prefix = dict.code[s];
+    uint32_t s = (k * 2654435761u) >> e.slot_shift;
+    uint64_t slot;
+    while ((slot = slots[s]) != 0 && static_cast<uint32_t>(slot) != k) s = (s + 1) & mask;
+    if (slot != 0) {
+      prefix = static_cast<int>(slot >> 32);
       continue;
     }
-    writer.put(prefix, next_free, false);
-    if (out.size() > limit) return out;
+    e.put(prefix, false);
     prefix = byte;
-    if (next_free < max_entries) {
-      dict.key[s] = k;
-      dict.code[s] = static_cast<uint16_t>(next_free++);
-      if (next_free == max_entries) checkpoint = i + check_gap;
-    } else if (i >= checkpoint) {
-      double ratio = static_cast<double>(i) / static_cast<double>(out.size() + 1);
-      checkpoint = i + check_gap;
-      if (ratio > best_ratio) {
-        best_ratio = ratio;
+    uint64_t at = e.position + i;
+    if (e.next_free < max_entries) {
+      slots[s] = static_cast<uint64_t>(e.next_free++) << 32 | k;
+      if (e.next_free == max_entries) {
+        e.checkpoint = at + e.check_gap;
+        if (!e.filled && stop_when_full) {
+          e.filled = true;
+          e.prefix = prefix;
+          e.position += i + 1;
+          return i + 1;
+        }
+        e.filled = true;
+      }
+    } else if (at >= e.checkpoint) {
+      double ratio = static_cast<double>(at) / static_cast<double>(e.flushed + e.out.size() + 1);
+      e.checkpoint = at + e.check_gap;
+      if (ratio > e.best_ratio) {
+        e.best_ratio = ratio;
       } else {
-        best_ratio = 0;
-        dict.clear();
-        next_free = first_code;
-        writer.put(clear_code, next_free, true);
+        e.best_ratio = 0;
+        std::fill(e.slots.begin(), e.slots.end(), 0);
+        e.next_free = first_code;
+        e.put(clear_code, true);
       }
     }
   }
-  writer.put(prefix, next_free, false);
-  writer.finish();
-  return out;
+  e.prefix = prefix;
+  e.position += data.size();
+  return data.size();
+}
+
+// The gap changes only checks still to come, so a copy taken where the table first
+// fills follows the other gap from there on.
+void lzw_set_gap(LzwEncoder& e, size_t check_gap) {
+  if (e.filled && e.next_free == (1 << e.max_bits)) e.checkpoint = e.checkpoint - e.check_gap + check_gap;
+  e.check_gap = check_gap;
+}
+
+void lzw_finish(LzwEncoder& e) {
+  if (e.prefix >= 0) e.put(e.prefix, false);
+  if (e.offset > 0) e.flush_group((e.offset + 7) / 8);
+  e.prefix = -1;
+}
+
+std::vector<uint8_t> crunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byte,
+                                    size_t limit, size_t check_gap) {
+  LzwEncoder e;
+  lzw_start(e, max_bits, bits_byte, check_gap, data.size());
+  e.out.reserve(std::min(limit, data.size()) + 64);
+  if (data.empty()) return std::move(e.out);
+  // Fed in slices so that a coding which can no longer win stops early.
+  constexpr size_t slice = 1 << 14;
+  for (size_t at = 0; at < data.size(); at += slice) {
+    lzw_feed(e, data.subspan(at, std::min(slice, data.size() - at)), false);
+    if (e.out.size() > limit) return std::move(e.out);
+  }
+  lzw_finish(e);
+  return std::move(e.out);
 }
