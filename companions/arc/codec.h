@@ -103,6 +103,8 @@ void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, ui
 // Codes the bytes. With `stop_when_full`, stops right after the table first fills (the
 // point from which codings with different check gaps differ); result the bytes taken.
 size_t lzw_feed(LzwEncoder& e, std::span<const uint8_t> data, bool stop_when_full);
+// Codes the same bytes with two codings that have taken the same input so far.
+void lzw_feed_pair(LzwEncoder& a, LzwEncoder& b, std::span<const uint8_t> data);
 // Changes the check gap of a coding copied where its table first filled.
 void lzw_set_gap(LzwEncoder& e, size_t check_gap);
 // Writes the last code and the last partial group.

@@ -5,13 +5,15 @@
 // then the LZW codings, crunched (on the packed data) and squashed (on the original),
 // each with both check gaps. Packing comes first for the methods built on it; the
 // squeezed size follows from the byte counts alone, so its coding is done only when
-// it wins. An LZW coding gives up once it is larger than the best result known when
-// it started: it could no longer win.
+// it wins. The two check gaps of a method share their coding until the string table
+// first fills, then run side by side; an LZW coding gives up once it is larger than
+// the best result so far: it could no longer win.
 #include "companions/arc/codec.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +36,7 @@ constexpr LzwTrial lzw_trials[] = {
     {arc_squashed, 13, false, false, crunch_gaps[0]},
     {arc_squashed, 13, false, false, crunch_gaps[1]},
 };
+constexpr int crunched_pair = 0, squashed_pair = 2;  // the first trial of each method's two
 
 // One member on its way into the archive: what the trials so far have found.
 struct Member {
@@ -75,13 +78,48 @@ void try_packing(Member& m) {
   offer(m, squeezed_trial, m.squeeze.size, nullptr);
 }
 
-// One LZW trial; packing must have been tried first when it codes the packed data.
-void try_lzw(Member& m, int which) {
-  const LzwTrial& t = lzw_trials[which];
-  size_t limit = m.best_size.load();
-  std::vector<uint8_t> out = crunch_dynamic(t.packs ? std::span<const uint8_t>(m.packed) : m.original, t.max_bits,
-                                            t.bits_byte, limit, t.gap);
-  if (out.size() <= limit) offer(m, first_lzw_trial + which, out.size(), &out);
+// Keeps an LZW coding's result unless it is larger than the best so far.
+void offer_lzw(Member& m, int which, LzwEncoder& e) {
+  if (e.out.size() <= m.best_size.load()) offer(m, first_lzw_trial + which, e.out.size(), &e.out);
+}
+
+// The two LZW trials of one method (`first` is the one with the first check gap);
+// packing must have been tried first when the method codes the packed data. Both gaps
+// code alike until the string table first fills, so one coding goes that far and is
+// then copied; from there the two run side by side. A coding stops once its output is
+// larger than the best result so far: it could no longer win.
+void try_lzw_pair(Member& m, int first) {
+  const LzwTrial& t = lzw_trials[first];
+  std::span<const uint8_t> data = t.packs ? std::span<const uint8_t>(m.packed) : m.original;
+  LzwEncoder a;
+  lzw_start(a, t.max_bits, t.bits_byte, t.gap, data.size());
+  size_t at = lzw_feed(a, data, true);
+  if (!a.filled) {
+    lzw_finish(a);
+    offer_lzw(m, first, a);  // the other gap codes the same, and loses the tie
+    return;
+  }
+  LzwEncoder b = a;
+  lzw_set_gap(b, lzw_trials[first + 1].gap);
+  bool a_alive = true, b_alive = true;
+  constexpr size_t slice = 1 << 14;
+  while (at < data.size() && (a_alive || b_alive)) {
+    std::span<const uint8_t> part = data.subspan(at, std::min(slice, data.size() - at));
+    if (a_alive && b_alive) lzw_feed_pair(a, b, part);
+    else lzw_feed(a_alive ? a : b, part, false);
+    at += part.size();
+    size_t limit = m.best_size.load();
+    if (a_alive && a.out.size() > limit) a_alive = false, a.out = {};
+    if (b_alive && b.out.size() > limit) b_alive = false, b.out = {};
+  }
+  if (a_alive) {
+    lzw_finish(a);
+    offer_lzw(m, first, a);
+  }
+  if (b_alive) {
+    lzw_finish(b);
+    offer_lzw(m, first + 1, b);
+  }
 }
 
 // The best trial's data, garbled when there is a password.
@@ -119,6 +157,13 @@ std::vector<uint8_t> best_lzw(std::span<const uint8_t> data, int max_bits, bool 
   return best;
 }
 
+// Every trial of a member, one after the other.
+void try_all(Member& m) {
+  try_packing(m);
+  try_lzw_pair(m, squashed_pair);
+  try_lzw_pair(m, crunched_pair);
+}
+
 }  // namespace
 
 // One method alone; the packing step is part of the methods that pack.
@@ -139,52 +184,54 @@ std::vector<uint8_t> arc_compress_method(uint8_t type, std::span<const uint8_t> 
 ArcPackedMember arc_compress(std::span<const uint8_t> original, const std::string& password) {
   Member m;
   start(m, original);
-  try_packing(m);
-  for (int which = 0; which < trial_count - first_lzw_trial; ++which) try_lzw(m, which);
+  try_all(m);
   return finish(m, password);
 }
 
 namespace {
 
-// The work of many members as tasks: per member the packing, then the four LZW trials,
-// the squashing ones free to start at once, the crunching ones once packing is done.
+// The work of many members as tasks: a short member is one task; a longer one has its
+// packing, its squashing (free to start at once) and its crunching (once packing is
+// done) as tasks of their own.
+constexpr size_t split_size = 1 << 15;
+enum Work : int { whole_member, packing, squashing, crunching };
 struct Task {
   size_t member;
-  int which;  // -1 packing, else the LZW trial
+  Work work;
 };
 
 struct Batch {
   std::vector<std::unique_ptr<Member>> members;
-  std::vector<bool> packed;   // packing done, per member
-  std::vector<Task> tasks;    // not yet started, in the order to take them
+  std::deque<Task> ready;   // tasks free to start, in the order to take them
+  size_t unfinished = 0;    // tasks not yet done, ready or not
   std::mutex lock;
   std::condition_variable changed;
 };
 
-// A task whose member is ready for it.
-bool ready(const Batch& b, const Task& t) { return t.which < 0 || !lzw_trials[t.which].packs || b.packed[t.member]; }
-
-// Takes the first ready task until none is left.
+// Takes the first ready task until every task is done; a finished packing makes its
+// member's crunching ready, first in line.
 void work(Batch& b) {
   std::unique_lock<std::mutex> hold(b.lock);
   for (;;) {
-    if (b.tasks.empty()) return;
-    auto it = std::find_if(b.tasks.begin(), b.tasks.end(), [&](const Task& t) { return ready(b, t); });
-    if (it == b.tasks.end()) {
+    if (b.unfinished == 0) return;
+    if (b.ready.empty()) {
       b.changed.wait(hold);
       continue;
     }
-    Task task = *it;
-    b.tasks.erase(it);
+    Task task = b.ready.front();
+    b.ready.pop_front();
     hold.unlock();
     Member& m = *b.members[task.member];
-    if (task.which < 0) try_packing(m);
-    else try_lzw(m, task.which);
-    hold.lock();
-    if (task.which < 0) {
-      b.packed[task.member] = true;
-      b.changed.notify_all();
+    switch (task.work) {
+      case whole_member: try_all(m); break;
+      case packing: try_packing(m); break;
+      case squashing: try_lzw_pair(m, squashed_pair); break;
+      case crunching: try_lzw_pair(m, crunched_pair); break;
     }
+    hold.lock();
+    --b.unfinished;
+    if (task.work == packing) b.ready.push_front({task.member, crunching});
+    if (task.work == packing || b.unfinished == 0) b.changed.notify_all();
   }
 }
 
@@ -195,7 +242,6 @@ void work(Batch& b) {
 std::vector<ArcPackedMember> arc_compress_all(const std::vector<std::span<const uint8_t>>& originals,
                                               const std::string& password, unsigned workers) {
   Batch b;
-  b.packed.assign(originals.size(), false);
   std::vector<size_t> order(originals.size());
   for (size_t i = 0; i < originals.size(); ++i) {
     b.members.push_back(std::make_unique<Member>());
@@ -204,11 +250,17 @@ std::vector<ArcPackedMember> arc_compress_all(const std::vector<std::span<const 
   }
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return originals[x].size() > originals[y].size(); });
   for (size_t i : order) {
-    b.tasks.push_back({i, -1});
-    for (int which : {2, 3, 0, 1}) b.tasks.push_back({i, which});  // squashing needs no packing
+    if (originals[i].size() < split_size) {
+      b.ready.push_back({i, whole_member});
+      ++b.unfinished;
+    } else {
+      b.ready.push_back({i, packing});
+      b.ready.push_back({i, squashing});
+      b.unfinished += 3;
+    }
   }
   std::vector<std::thread> threads;
-  size_t useful = std::min<size_t>(workers, b.tasks.size());
+  size_t useful = std::min<size_t>(workers, b.ready.size() + 1);
   for (size_t t = 1; t < useful; ++t) threads.emplace_back(work, std::ref(b));
   work(b);
   for (std::thread& t : threads) t.join();

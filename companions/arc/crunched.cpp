@@ -211,8 +211,12 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
 
 // Writes codes in groups, padding a group out when the width changes.
 void LzwEncoder::put(int code, bool clearing) {
-  uint32_t value = static_cast<uint32_t>(code) << (offset & 7);
-  for (int byte = offset >> 3; value; ++byte, value >>= 8) group[byte] |= static_cast<uint8_t>(value);
+  // A code of at most 13 bits, shifted by at most 7, falls within 3 bytes; the group
+  // has room for a 4-byte store at its last code.
+  uint32_t word;
+  std::memcpy(&word, group + (offset >> 3), 4);
+  word |= static_cast<uint32_t>(code) << (offset & 7);
+  std::memcpy(group + (offset >> 3), &word, 4);
   offset += bits;
   if (offset == bits * 8) flush_group(bits);
   if (next_free > max_code || clearing) {
@@ -234,7 +238,7 @@ void LzwEncoder::flush_group(int bytes) {
 }
 
 // The table holds at most one string per input byte, so a short input gets a small
-// one (its clearing is cheap); four slots a string keep the probes short.
+// one (its clearing is cheap); eight slots a string keep the probes short.
 void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, uint64_t input_size) {
   e.max_bits = max_bits;
   e.check_gap = check_gap;
@@ -252,11 +256,54 @@ void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, ui
   e.filled = false;
   uint64_t strings = std::min<uint64_t>(input_size, uint64_t{1} << max_bits);
   int shift = 9;
-  while (shift < 15 && (uint64_t{1} << shift) < 4 * strings) ++shift;
+  while (shift < 16 && (uint64_t{1} << shift) < 8 * strings) ++shift;
   e.slot_shift = 32 - shift;
   e.slots.assign(size_t{1} << shift, 0);
   if (bits_byte) e.out.push_back(static_cast<uint8_t>(max_bits));
 }
+
+namespace {
+
+// One byte into a coding at input position `at`. Result true when the byte ended a
+// string and with it the table became full for the first time.
+inline bool lzw_step(LzwEncoder& e, int& prefix, uint8_t byte, uint64_t at) {
+  uint32_t k = (static_cast<uint32_t>(prefix) << 8 | byte) + 1;
+  uint32_t s = (k * 2654435761u) >> e.slot_shift;
+  const uint32_t mask = static_cast<uint32_t>(e.slots.size() - 1);
+  uint64_t* slots = e.slots.data();
+  uint64_t slot;
+  while ((slot = slots[s]) != 0 && static_cast<uint32_t>(slot) != k) s = (s + 1) & mask;
+  if (slot != 0) {
+    prefix = static_cast<int>(slot >> 32);
+    return false;
+  }
+  e.put(prefix, false);
+  prefix = byte;
+  const int max_entries = 1 << e.max_bits;
+  if (e.next_free < max_entries) {
+    slots[s] = static_cast<uint64_t>(e.next_free++) << 32 | k;
+    if (e.next_free == max_entries) {
+      e.checkpoint = at + e.check_gap;
+      bool first = !e.filled;
+      e.filled = true;
+      return first;
+    }
+  } else if (at >= e.checkpoint) {
+    double ratio = static_cast<double>(at) / static_cast<double>(e.flushed + e.out.size() + 1);
+    e.checkpoint = at + e.check_gap;
+    if (ratio > e.best_ratio) {
+      e.best_ratio = ratio;
+    } else {
+      e.best_ratio = 0;
+      std::fill(e.slots.begin(), e.slots.end(), 0);
+      e.next_free = first_code;
+      e.put(clear_code, true);
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 // Greedy LZW, resumable at any byte. Once the table is full, the ratio of input to
 // output is checked every `check_gap` input bytes; when it has fallen since the last
@@ -268,51 +315,36 @@ size_t lzw_feed(LzwEncoder& e, std::span<const uint8_t> data, bool stop_when_ful
     e.prefix = data[0];
     i = 1;
   }
-  const int max_entries = 1 << e.max_bits;
-  const uint32_t mask = static_cast<uint32_t>(e.slots.size() - 1);
-  uint64_t* slots = e.slots.data();
   int prefix = e.prefix;
   for (; i < data.size(); ++i) {
-    uint8_t byte = data[i];
-    uint32_t k = (static_cast<uint32_t>(prefix) << 8 | byte) + 1;
-    uint32_t s = (k * 2654435761u) >> e.slot_shift;
-    uint64_t slot;
-    while ((slot = slots[s]) != 0 && static_cast<uint32_t>(slot) != k) s = (s + 1) & mask;
-    if (slot != 0) {
-      prefix = static_cast<int>(slot >> 32);
-      continue;
-    }
-    e.put(prefix, false);
-    prefix = byte;
-    uint64_t at = e.position + i;
-    if (e.next_free < max_entries) {
-      slots[s] = static_cast<uint64_t>(e.next_free++) << 32 | k;
-      if (e.next_free == max_entries) {
-        e.checkpoint = at + e.check_gap;
-        if (!e.filled && stop_when_full) {
-          e.filled = true;
-          e.prefix = prefix;
-          e.position += i + 1;
-          return i + 1;
-        }
-        e.filled = true;
-      }
-    } else if (at >= e.checkpoint) {
-      double ratio = static_cast<double>(at) / static_cast<double>(e.flushed + e.out.size() + 1);
-      e.checkpoint = at + e.check_gap;
-      if (ratio > e.best_ratio) {
-        e.best_ratio = ratio;
-      } else {
-        e.best_ratio = 0;
-        std::fill(e.slots.begin(), e.slots.end(), 0);
-        e.next_free = first_code;
-        e.put(clear_code, true);
-      }
+    if (lzw_step(e, prefix, data[i], e.position + i) && stop_when_full) {
+      e.prefix = prefix;
+      e.position += i + 1;
+      return i + 1;
     }
   }
   e.prefix = prefix;
   e.position += data.size();
   return data.size();
+}
+
+// Two codings of the same input, byte by byte side by side: each waits on its table
+// lookups, so together they take little more time than one.
+void lzw_feed_pair(LzwEncoder& a, LzwEncoder& b, std::span<const uint8_t> data) {
+  if (a.prefix < 0 || b.prefix < 0 || a.position != b.position) {
+    lzw_feed(a, data, false);
+    lzw_feed(b, data, false);
+    return;
+  }
+  int pa = a.prefix, pb = b.prefix;
+  uint64_t base = a.position;
+  for (size_t i = 0; i < data.size(); ++i) {
+    lzw_step(a, pa, data[i], base + i);
+    lzw_step(b, pb, data[i], base + i);
+  }
+  a.prefix = pa;
+  b.prefix = pb;
+  a.position = b.position = base + data.size();
 }
 
 // The gap changes only checks still to come, so a copy taken where the table first
