@@ -65,6 +65,8 @@ enum ArcError : int {
   arc_too_short,        // less data than the header's original length
   arc_bad_crc,          // the CRC of the expanded data differs
   arc_write_failed,     // the output could not be written
+  arc_too_long,         // a source longer than a member can be (4 GiB)
+  arc_changed,          // a source changed between the two passes of its compression
 };
 const char* arc_error_text(int error);
 
@@ -148,12 +150,44 @@ ArcPackedMember arc_compress(std::span<const uint8_t> original, const std::strin
 // task of its own, the longest members first; the results in the members' order.
 std::vector<ArcPackedMember> arc_compress_all(const std::vector<std::span<const uint8_t>>& originals,
                                               const std::string& password, unsigned workers);
+
+// Sequential reads from a member's source: bytes read into `buffer` (at most `size`),
+// 0 at its end, -1 when it cannot be read.
+using ArcRead = std::function<long long(void* buffer, size_t size)>;
+// How often each byte value occurs in a stretch of data, and its length.
+struct ArcByteCounts {
+  uint64_t count[256] = {};
+  uint64_t total = 0;
+};
+// A member of any length compressed in bounded memory, in two passes over its source:
+// arc_stream_choose reads it through once, trying every method as arc_compress does
+// but keeping only the sizes; arc_stream_code reads it again (from its start) and
+// writes the member's data with the method chosen, garbled when a password is given.
+// The data is arc_compress's, byte for byte. Pieces of `piece_size` bytes are read at
+// a time; memory stays a few times that. Results arc_ok, arc_read_failed,
+// arc_too_long; arc_stream_code also arc_write_failed, and arc_changed when the source
+// read differently the second time (what was written is then not a member).
+struct ArcStreamChoice {
+  uint8_t type = arc_stored;
+  uint16_t crc = 0;
+  uint64_t length = 0;  // of the source
+  uint64_t size = 0;    // of the member's data
+  int trial = 0;
+  ArcByteCounts counts; // of the packed data, for the squeezed coding
+};
+constexpr size_t arc_stream_piece = 1 << 20;
+int arc_stream_choose(const ArcRead& read, unsigned workers, ArcStreamChoice* choice,
+                      size_t piece_size = arc_stream_piece);
+int arc_stream_code(const ArcStreamChoice& choice, const ArcRead& read, const std::string& password,
+                    const ArcWrite& write, size_t piece_size = arc_stream_piece);
 // Compresses with one method (2, 3, 4, 8 or 9); no garbling. Used by the tests.
 std::vector<uint8_t> arc_compress_method(uint8_t type, std::span<const uint8_t> original);
 
 // XORs the bytes with the password (letters in upper case) repeated, as ARC programs
 // garble member data; applying it twice gives the bytes back.
 void arc_garble(std::span<uint8_t> bytes, const std::string& password);
+// The same for bytes that stand `position` bytes into the member's data.
+void arc_garble_at(std::span<uint8_t> bytes, const std::string& password, uint64_t position);
 
 // Display name of a method ("stored", "packed", "squeezed", "crunched", "squashed").
 const char* arc_method_name(uint8_t type);

@@ -60,6 +60,9 @@ void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byt
 
 // The encoders.
 std::vector<uint8_t> pack(std::span<const uint8_t> data);
+// Packs data that comes in pieces: appends what the piece decides to `out` and returns
+// the bytes it took; the rest must start the next piece. The last piece is `final`.
+size_t pack_part(std::span<const uint8_t> data, bool final, std::vector<uint8_t>& out);
 // The Huffman code for packed data: the tree as the member stores it, each value's
 // code (bits in the order they are written) and length, and the size of the member
 // it makes, known before any coding is done.
@@ -71,6 +74,20 @@ struct SqueezeCode {
 };
 SqueezeCode squeeze_code(std::span<const uint8_t> packed);
 std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, const SqueezeCode& code);
+// The same for packed data in pieces: the byte counts first, the code from them, then
+// the coding piece by piece.
+using SqueezeCounts = ArcByteCounts;
+void squeeze_count(std::span<const uint8_t> packed, SqueezeCounts& counts);
+SqueezeCode squeeze_code(const SqueezeCounts& counts);
+struct SqueezeBits {
+  uint64_t bits = 0;  // bits not yet written, the first lowest
+  int count = 0;
+  bool started = false;  // the tree is written
+  bool ending = false;
+};
+void squeeze_part(std::span<const uint8_t> packed, const SqueezeCode& code, SqueezeBits& state,
+                  std::vector<uint8_t>& out);
+void squeeze_end(const SqueezeCode& code, SqueezeBits& state, std::vector<uint8_t>& out);
 // The LZW encoder of methods 8 and 9 as a state that takes its input in pieces, so
 // that data of any length is coded in bounded memory and the coding can be copied to
 // go on two ways. Codes are appended to `out`; a caller that streams moves them on

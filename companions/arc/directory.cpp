@@ -189,6 +189,8 @@ const char* arc_error_text(int error) {
     case arc_too_short: return "data is shorter than its header says";
     case arc_bad_crc: return "CRC error";
     case arc_write_failed: return "output cannot be written";
+    case arc_too_long: return "longer than an archive member can be (4 GiB)";
+    case arc_changed: return "it changed while it was read";
   }
   return "unknown error";
 }

@@ -42,12 +42,14 @@ int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
 
 // Each byte XOR the next password byte, the password starting over at its end. ARC
 // programs take the password in upper case, so letters are folded first.
-void arc_garble(std::span<uint8_t> bytes, const std::string& password) {
+void arc_garble(std::span<uint8_t> bytes, const std::string& password) { arc_garble_at(bytes, password, 0); }
+
+void arc_garble_at(std::span<uint8_t> bytes, const std::string& password, uint64_t position) {
   if (password.empty()) return;
   std::string key = password;
   for (char& c : key)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  size_t k = 0;
+  size_t k = static_cast<size_t>(position % key.size());
   for (uint8_t& b : bytes) {
     b ^= static_cast<uint8_t>(key[k]);
     if (++k == key.size()) k = 0;

@@ -115,17 +115,21 @@ void expand_flush(Expander& out) {
 void unstore(std::span<const uint8_t> data, Expander& out) { expand_bytes(out, data.data(), data.size()); }
 
 // Packs runs of four or more (up to 255 a count) as byte, 0x90, count. Only flag
-// bytes grow (each takes two), so their count bounds the result.
-std::vector<uint8_t> pack(std::span<const uint8_t> data) {
-  std::vector<uint8_t> out(data.size() + static_cast<size_t>(std::count(data.begin(), data.end(), 0x90)));
-  uint8_t* to = out.data();
+// bytes grow (each takes two), so their count bounds the result. A run or a literal is
+// decided only while the longest run it could be (255 bytes) is at hand, so a piece
+// packs as the whole data would, and the bytes not yet taken wait for the next piece.
+size_t pack_part(std::span<const uint8_t> data, bool final, std::vector<uint8_t>& out) {
+  size_t before = out.size();
+  out.resize(before + data.size() + static_cast<size_t>(std::count(data.begin(), data.end(), 0x90)));
+  uint8_t* to = out.data() + before;
   const uint8_t* at = data.data();
   const uint8_t* end = at + data.size();
-  while (at < end) {
+  const uint8_t* safe = final ? end : data.size() > 255 ? end - 255 : at;  // decisions start below it
+  while (at < safe) {
     // Bytes that are neither a flag nor the start of a run of four stand for themselves.
-    while (end - at >= 4 && ((at[0] != 0x90) & ((at[0] != at[1]) | (at[0] != at[2]) | (at[0] != at[3]))))
+    while (at < safe && end - at >= 4 && ((at[0] != 0x90) & ((at[0] != at[1]) | (at[0] != at[2]) | (at[0] != at[3]))))
       *to++ = *at++;
-    if (at == end) break;
+    if (at == safe) break;
     uint8_t byte = *at;
     const uint8_t* run_end = at + std::min<ptrdiff_t>(end - at, 255);
     const uint8_t* next = at + 1;
@@ -146,5 +150,11 @@ std::vector<uint8_t> pack(std::span<const uint8_t> data) {
     at = next;
   }
   out.resize(static_cast<size_t>(to - out.data()));
+  return static_cast<size_t>(at - data.data());
+}
+
+std::vector<uint8_t> pack(std::span<const uint8_t> data) {
+  std::vector<uint8_t> out;
+  pack_part(data, true, out);
   return out;
 }

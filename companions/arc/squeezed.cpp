@@ -148,11 +148,21 @@ void code_lengths(const std::vector<uint64_t>& counts, std::vector<int>& lengths
 // does) and lays it out as a tree with canonical codes. The size of the member it
 // makes follows from the counts, before any coding is done.
 SqueezeCode squeeze_code(std::span<const uint8_t> packed) {
-  std::vector<uint64_t> counts(end_value + 1, 0);
-  for (uint8_t byte : packed) ++counts[byte];
+  SqueezeCounts counts;
+  squeeze_count(packed, counts);
+  return squeeze_code(counts);
+}
+
+void squeeze_count(std::span<const uint8_t> packed, SqueezeCounts& counts) {
+  for (uint8_t byte : packed) ++counts.count[byte];
+  counts.total += packed.size();
+}
+
+SqueezeCode squeeze_code(const SqueezeCounts& counted) {
+  std::vector<uint64_t> counts(counted.count, counted.count + end_value);
   const std::vector<uint64_t> coded = counts;  // how often each byte's code is written
-  counts[end_value] = 1;
-  if (packed.empty()) counts[0] = 1;  // a tree needs two leaves
+  counts.push_back(1);
+  if (counted.total == 0) counts[0] = 1;  // a tree needs two leaves
 
   std::vector<int> lengths;
   for (;;) {
@@ -211,12 +221,14 @@ SqueezeCode squeeze_code(std::span<const uint8_t> packed) {
 }
 
 // The tree, then the codes of the data and the end, each code's bits lowest first.
-std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, const SqueezeCode& code) {
-  std::vector<uint8_t> out;
-  out.reserve(code.size);
-  out.insert(out.end(), code.tree.begin(), code.tree.end());
-  uint64_t bits = 0;
-  int count = 0;
+void squeeze_part(std::span<const uint8_t> packed, const SqueezeCode& code, SqueezeBits& state,
+                  std::vector<uint8_t>& out) {
+  if (!state.started) {
+    out.insert(out.end(), code.tree.begin(), code.tree.end());
+    state.started = true;
+  }
+  uint64_t bits = state.bits;
+  int count = state.count;
   auto put = [&](int v) {
     bits |= static_cast<uint64_t>(code.code[v]) << count;
     count += code.length[v];
@@ -227,8 +239,27 @@ std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, const SqueezeCode&
     }
   };
   for (uint8_t byte : packed) put(byte);
-  put(end_value);
-  if (count > 0) out.push_back(static_cast<uint8_t>(bits));
+  if (state.ending) {
+    put(end_value);
+    if (count > 0) out.push_back(static_cast<uint8_t>(bits));
+    bits = 0;
+    count = 0;
+  }
+  state.bits = bits;
+  state.count = count;
+}
+
+void squeeze_end(const SqueezeCode& code, SqueezeBits& state, std::vector<uint8_t>& out) {
+  state.ending = true;
+  squeeze_part({}, code, state, out);
+}
+
+std::vector<uint8_t> squeeze(std::span<const uint8_t> packed, const SqueezeCode& code) {
+  std::vector<uint8_t> out;
+  out.reserve(code.size);
+  SqueezeBits state;
+  squeeze_part(packed, code, state, out);
+  squeeze_end(code, state, out);
   assert(out.size() == code.size);
   return out;
 }

@@ -1,0 +1,92 @@
+// Members compressed in two passes over their source, piece by piece, come out byte
+// for byte as the whole-data compression makes them, whatever the piece size (runs
+// and flag bytes across piece ends included); a source that reads differently the
+// second time or fails is told, never written as a member.
+#include "companions/arc/arc.h"
+#include "tests/companions/arc_samples.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Reads a byte vector in reads of at most `step` bytes.
+ArcRead reader(const std::vector<uint8_t>& bytes, size_t* at, size_t step = 777) {
+  *at = 0;
+  return [&bytes, at, step](void* buffer, size_t size) -> long long {
+    size_t n = std::min({size, step, bytes.size() - *at});
+    if (n > 0) std::memcpy(buffer, bytes.data() + *at, n);
+    *at += n;
+    return static_cast<long long>(n);
+  };
+}
+
+struct Streamed {
+  int chose = arc_ok, coded = arc_ok;
+  ArcStreamChoice choice;
+  std::vector<uint8_t> data;
+};
+
+Streamed stream(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second, const std::string& password,
+                size_t piece, unsigned workers) {
+  Streamed s;
+  size_t at = 0;
+  s.chose = arc_stream_choose(reader(first, &at), workers, &s.choice, piece);
+  if (s.chose != arc_ok) return s;
+  s.coded = arc_stream_code(s.choice, reader(second, &at), password,
+                            [&s](const uint8_t* b, size_t n) {
+                              s.data.insert(s.data.end(), b, b + n);
+                              return true;
+                            },
+                            piece);
+  return s;
+}
+
+// Every sample, with pieces smaller than a run, of odd sizes and larger than the data,
+// with and without a password, on one thread and two.
+TEST(ArcStream, SameMembersAsTheWholeDataCompression) {
+  std::vector<ArcSample> samples = arc_samples();
+  std::vector<uint8_t> mixed = arc_text_bytes(200000);
+  std::vector<uint8_t> noise = arc_random_bytes(150000, 9);
+  mixed.insert(mixed.begin() + 5000, 3000, 0x90);
+  mixed.insert(mixed.begin() + 90000, noise.begin(), noise.end());
+  mixed.insert(mixed.end(), 1000, 'q');
+  samples.push_back({"mixed", mixed});
+  for (const ArcSample& sample : samples) {
+    for (const char* password : {"", "Secret"}) {
+      ArcPackedMember whole = arc_compress(sample.bytes, password);
+      for (size_t piece : {size_t{300}, size_t{4099}, size_t{1} << 20}) {
+        Streamed s = stream(sample.bytes, sample.bytes, password, piece, piece == 4099 ? 1 : 2);
+        ASSERT_EQ(s.chose, arc_ok) << sample.name;
+        EXPECT_EQ(s.coded, arc_ok) << sample.name << " piece " << piece;
+        EXPECT_EQ(s.choice.type, whole.type) << sample.name << " piece " << piece;
+        EXPECT_EQ(s.choice.crc, whole.crc) << sample.name;
+        EXPECT_EQ(s.choice.length, sample.bytes.size()) << sample.name;
+        EXPECT_EQ(s.choice.size, whole.data.size()) << sample.name << " piece " << piece;
+        EXPECT_TRUE(s.data == whole.data) << sample.name << " piece " << piece << " password " << password;
+      }
+    }
+  }
+}
+
+TEST(ArcStream, SourcesThatChangeOrFail) {
+  std::vector<uint8_t> text = arc_text_bytes(50000);
+  std::vector<uint8_t> changed = text;
+  changed[30000] ^= 1;
+  std::vector<uint8_t> shorter(text.begin(), text.end() - 10);
+  EXPECT_EQ(stream(text, changed, "", 4096, 2).coded, arc_changed);
+  EXPECT_EQ(stream(text, shorter, "", 4096, 2).coded, arc_changed);
+
+  ArcStreamChoice choice;
+  ArcRead failing = [](void*, size_t) -> long long { return -1; };
+  EXPECT_EQ(arc_stream_choose(failing, 2, &choice, 4096), arc_read_failed);
+
+  size_t at = 0;
+  ASSERT_EQ(arc_stream_choose(reader(text, &at), 1, &choice, 4096), arc_ok);
+  EXPECT_EQ(arc_stream_code(choice, reader(text, &at), "", [](const uint8_t*, size_t) { return false; }, 4096),
+            arc_write_failed);
+}
+
+}  // namespace
