@@ -113,26 +113,29 @@ const char* arc_dos_error_text(int code) {
 }
 
 // Reads straight into the result, sized from the file's length first; a file that
-// grows meanwhile is read on to its end.
-int arc_read_file(const char* path, ArcFileData* file) {
+// grows meanwhile is read on to its end, or to just past the limit.
+int arc_read_file(const char* path, ArcFileData* file, size_t limit) {
   uint16_t handle;
   int error = dos_open(path, DOS_OPEN_READ, &handle);
   if (error) return error;
   error = dos_get_stamp(handle, &file->time, &file->date);
   uint32_t length = 0;
   if (dos_seek(handle, 0, DOS_SEEK_END, &length) || dos_seek(handle, 0, DOS_SEEK_START, nullptr)) length = 0;
-  file->bytes.resize(length);
+  file->whole = length <= limit;
+  file->bytes.resize(file->whole ? length : 0);
   size_t got = 0;
-  while (!error) {
+  while (!error && file->whole) {
     if (got == file->bytes.size()) file->bytes.resize(got + 0x8000);
     uint16_t done = 0;
     uint16_t count = static_cast<uint16_t>(std::min<size_t>(file->bytes.size() - got, 0x8000));
     error = dos_read(handle, file->bytes.data() + got, count, &done);
     if (error || done == 0) break;
     got += done;
+    if (got > limit) file->whole = false;
     if (got > 0xFFFFFFFFull) error = DOS_INSUFFICIENT_MEMORY;  // an ARC header holds 32-bit sizes
   }
-  file->bytes.resize(got);
+  file->bytes.resize(file->whole ? got : 0);
+  if (!file->whole) file->bytes.shrink_to_fit();
   dos_close(handle);
   return error;
 }
@@ -151,6 +154,75 @@ int arc_write_all(uint16_t handle, const uint8_t* bytes, size_t size) {
   return 0;
 }
 
+// From the start as far as a signed distance goes, then on from there.
+int arc_seek(uint16_t handle, uint64_t offset) {
+  constexpr uint64_t step = 0x7FFFFFFF;
+  int error = dos_seek(handle, static_cast<int32_t>(std::min(offset, step)), DOS_SEEK_START, nullptr);
+  for (uint64_t at = std::min(offset, step); !error && at < offset; at += std::min(offset - at, step))
+    error = dos_seek(handle, static_cast<int32_t>(std::min(offset - at, step)), DOS_SEEK_CURRENT, nullptr);
+  return error;
+}
+
+bool arc_output_put(ArcOutput& out, const uint8_t* bytes, size_t size) {
+  if (out.error) return false;
+  out.written += size;
+  if (out.buffer.size() + size > arc_output_buffer && arc_output_flush(out)) return false;
+  if (size >= arc_output_buffer) {
+    out.error = arc_write_all(out.handle, bytes, size);
+    return out.error == 0;
+  }
+  out.buffer.insert(out.buffer.end(), bytes, bytes + size);
+  return true;
+}
+
+int arc_output_flush(ArcOutput& out) {
+  if (!out.error && !out.buffer.empty()) out.error = arc_write_all(out.handle, out.buffer.data(), out.buffer.size());
+  out.buffer.clear();
+  return out.error;
+}
+
+namespace {
+
+constexpr size_t window_size = 1 << 16;
+
+// Reads at the offset straight from the file.
+long long read_direct(uint16_t handle, uint64_t offset, uint8_t* buffer, size_t size) {
+  if (arc_seek(handle, offset)) return -1;
+  size_t got = 0;
+  while (got < size) {
+    uint16_t done = 0;
+    uint16_t count = static_cast<uint16_t>(std::min<size_t>(size - got, 0x8000));
+    if (dos_read(handle, buffer + got, count, &done)) return -1;
+    if (done == 0) break;
+    got += done;
+  }
+  return static_cast<long long>(got);
+}
+
+}  // namespace
+
+// Small reads come from the window, which moves to the offset when they fall outside
+// it; large ones go straight to the file.
+long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffer, size_t size) {
+  uint8_t* to = static_cast<uint8_t*>(buffer);
+  if (size >= window_size) return read_direct(archive.handle, offset, to, size);
+  uint64_t end = archive.window_at + archive.window.size();
+  if (offset < archive.window_at || offset + size > end) {
+    archive.window.resize(window_size);
+    long long got = read_direct(archive.handle, offset, archive.window.data(), window_size);
+    if (got < 0) {
+      archive.window.clear();
+      return -1;
+    }
+    archive.window.resize(static_cast<size_t>(got));
+    archive.window_at = offset;
+    end = offset + archive.window.size();
+  }
+  size_t n = static_cast<size_t>(std::min<uint64_t>(size, end - offset));
+  if (n > 0) std::memcpy(to, archive.window.data() + (offset - archive.window_at), n);
+  return static_cast<long long>(n);
+}
+
 // Finds the size by seeking to the end, then walks the directory.
 int arc_open_archive(const char* path, ArcOpenArchive* archive) {
   int error = dos_open(path, DOS_OPEN_READ, &archive->handle);
@@ -159,18 +231,9 @@ int arc_open_archive(const char* path, ArcOpenArchive* archive) {
   uint32_t end = 0;
   dos_seek(archive->handle, 0, DOS_SEEK_END, &end);
   archive->size = end;
-  uint16_t handle = archive->handle;
-  ArcReadAt read_at = [handle](uint64_t offset, void* buffer, size_t size) -> long long {
-    if (dos_seek(handle, static_cast<int32_t>(offset), DOS_SEEK_START, nullptr)) return -1;
-    size_t got = 0;
-    while (got < size) {
-      uint16_t done = 0;
-      uint16_t count = static_cast<uint16_t>(std::min<size_t>(size - got, 0x8000));
-      if (dos_read(handle, static_cast<uint8_t*>(buffer) + got, count, &done)) return -1;
-      if (done == 0) break;
-      got += done;
-    }
-    return static_cast<long long>(got);
+  archive->window.clear();
+  ArcReadAt read_at = [archive](uint64_t offset, void* buffer, size_t size) {
+    return arc_read_archive(*archive, offset, buffer, size);
   };
   archive->directory = arc_read_directory(read_at, archive->size);
   return 0;
@@ -179,15 +242,7 @@ int arc_open_archive(const char* path, ArcOpenArchive* archive) {
 // One member's data (or any stretch of the archive) into memory.
 bool arc_read_at(ArcOpenArchive& archive, uint64_t offset, std::vector<uint8_t>& bytes, size_t size) {
   bytes.resize(size);
-  if (dos_seek(archive.handle, static_cast<int32_t>(offset), DOS_SEEK_START, nullptr)) return false;
-  size_t got = 0;
-  while (got < size) {
-    uint16_t done = 0;
-    uint16_t count = static_cast<uint16_t>(std::min<size_t>(size - got, 0x8000));
-    if (dos_read(archive.handle, bytes.data() + got, count, &done) || done == 0) return false;
-    got += done;
-  }
-  return true;
+  return arc_read_archive(archive, offset, bytes.data(), size) == static_cast<long long>(size);
 }
 
 void arc_close_archive(ArcOpenArchive& archive) {

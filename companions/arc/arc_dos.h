@@ -6,6 +6,7 @@
 #include "companions/arc/arc.h"
 #include "platform/dos.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -49,8 +50,25 @@ struct ArcFileData {
   std::vector<uint8_t> bytes;
   uint16_t date = 0;
   uint16_t time = 0;
+  bool whole = true;  // false: the file is longer than the limit, and nothing was kept
 };
-int arc_read_file(const char* path, ArcFileData* file);
+int arc_read_file(const char* path, ArcFileData* file, size_t limit = SIZE_MAX);
+// Moves a handle's position to any offset up to 4 GiB (a DOS seek takes a signed
+// 32-bit distance). Result 0 or the DOS error.
+int arc_seek(uint16_t handle, uint64_t offset);
+
+// Output to a handle gathered into large writes.
+struct ArcOutput {
+  uint16_t handle = 0;
+  std::vector<uint8_t> buffer;
+  uint64_t written = 0;  // bytes handed in so far
+  int error = 0;         // the first DOS error
+};
+constexpr size_t arc_output_buffer = 1 << 20;
+// Adds bytes; false once a write has failed.
+bool arc_output_put(ArcOutput& out, const uint8_t* bytes, size_t size);
+// Writes what is gathered; result 0 or the first DOS error.
+int arc_output_flush(ArcOutput& out);
 // Writes all the bytes to an open handle; result 0, or DOS_ACCESS_DENIED when the disk
 // took fewer (full).
 int arc_write_all(uint16_t handle, const uint8_t* bytes, size_t size);
@@ -61,11 +79,18 @@ struct ArcOpenArchive {
   bool open = false;
   uint64_t size = 0;
   ArcDirectory directory;
+  // The stretch of the file read last, so that walking through many small members
+  // takes few reads.
+  std::vector<uint8_t> window;
+  uint64_t window_at = 0;
 };
 // Opens the archive and reads its directory. Result 0 or the DOS error of the open.
 int arc_open_archive(const char* path, ArcOpenArchive* archive);
 // Reads `size` bytes at `offset`; result false when they cannot all be read.
 bool arc_read_at(ArcOpenArchive& archive, uint64_t offset, std::vector<uint8_t>& bytes, size_t size);
+// Up to `size` bytes at `offset` into `buffer`; result the bytes read (fewer at the
+// end of the file), or -1.
+long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffer, size_t size);
 void arc_close_archive(ArcOpenArchive& archive);
 
 // The directory part of a DOS path, with its drive and final separator ("C:\SRC\" of

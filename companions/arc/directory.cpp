@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -167,9 +169,14 @@ void arc_read_comments(std::span<const uint8_t> block, ArcDirectory* directory) 
     else member_comments.emplace_back(name, text.substr(0, arc_max_member_comment));
   }
   directory->comment = archive_comment;
-  for (auto& [name, text] : member_comments)
-    for (ArcMember& m : directory->members)
-      if (std::strcmp(m.header.name, name.c_str()) == 0) m.comment = text;
+  // Every member of the name gets its comment; a later record of a name wins.
+  std::unordered_map<std::string, std::vector<ArcMember*>> by_name;
+  for (ArcMember& m : directory->members) by_name[m.header.name].push_back(&m);
+  for (auto& [name, text] : member_comments) {
+    auto found = by_name.find(name);
+    if (found != by_name.end())
+      for (ArcMember* m : found->second) m->comment = text;
+  }
 }
 
 // The message for each result of the engine.

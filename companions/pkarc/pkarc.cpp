@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -25,15 +27,17 @@ const char usage_text[] =
     "          c  edit member comments v  list members   vc  list with comments\n"
     "A list file holds one name a line, optionally after a first line \"@\" + directory.\n";
 
-// A member of the archive being written: copied from the old archive, or new data.
+// A member of the archive being written: copied from the old archive, or made from a
+// file as it is written.
 struct OutMember {
   ArcHeader header;
   std::string comment;
   bool from_old = false;
   uint64_t old_offset = 0;
-  std::vector<uint8_t> data;
-  std::string source;      // the file it was made from
+  std::string source;      // the file it is made from
+  uint32_t found_size = 0; // the file's size when it was found
   const char* verb = nullptr;  // "Adding" or "Replacing" for new members
+  size_t order = 0;        // of the new members, in the order they were found
 };
 
 // One run of the program: the command line, the old archive, the outcome so far.
@@ -94,53 +98,199 @@ std::vector<OutMember> old_members(const Run& run) {
   return members;
 }
 
+// New members are made as the archive is written, in its order: files up to
+// `small_file` bytes are read whole and compressed side by side in batches of at most
+// `batch_bytes`; a larger file is compressed on its own, in two passes over it, piece
+// by piece. So memory stays bounded whatever the sizes and counts of the files.
+constexpr size_t small_file = 4u << 20;
+
+struct Making {
+  Run* run = nullptr;
+  std::vector<OutMember>* members = nullptr;
+  unsigned workers = 1;
+  size_t batch_bytes = 0;
+  std::vector<size_t> batch;                 // the batch made last: indexes into members
+  std::vector<ArcPackedMember> packed;       // their data, in that order
+  size_t next = 0;                           // of the batch, the next to be written
+  std::vector<std::string> report;           // a line per new member, told once all is written
+};
+
+// Reads the sources from members[at] on, as far as the batch goes, and compresses
+// them side by side. A file too large for a batch ends it; when it is the first, the
+// batch is empty.
+bool make_batch(Making& k, size_t at) {
+  std::vector<OutMember>& members = *k.members;
+  k.batch.clear();
+  k.packed.clear();
+  k.next = 0;
+  std::vector<ArcFileData> files;
+  size_t bytes = 0;
+  for (size_t i = at; i < members.size(); ++i) {
+    OutMember& m = members[i];
+    if (m.from_old) continue;
+    if (!k.batch.empty() && bytes + m.found_size > k.batch_bytes) break;
+    ArcFileData file;
+    if (int error = arc_read_file(m.source.c_str(), &file, small_file)) {
+      fail(*k.run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
+      return false;
+    }
+    if (!file.whole) break;
+    m.header.date = file.date;
+    m.header.time = file.time;
+    m.header.length = static_cast<uint32_t>(file.bytes.size());
+    bytes += file.bytes.size();
+    k.batch.push_back(i);
+    files.push_back(std::move(file));
+  }
+  std::vector<std::span<const uint8_t>> originals;
+  for (const ArcFileData& f : files) originals.emplace_back(f.bytes);
+  k.packed = arc_compress_all(originals, k.run->command.password, k.workers);
+  return true;
+}
+
+// Sequential reads of a source file through DOS, keeping the first DOS error.
+struct FileReader {
+  uint16_t handle = 0;
+  int error = 0;
+};
+ArcRead file_reader(FileReader& f) {
+  return [&f](void* buffer, size_t size) -> long long {
+    uint16_t done = 0;
+    f.error = dos_read(f.handle, buffer, static_cast<uint16_t>(std::min<size_t>(size, 0x8000)), &done);
+    return f.error ? -1 : done;
+  };
+}
+
+// A large file as a member: its methods tried in a first pass over it, its header
+// written, then its data coded in a second.
+bool make_large(Making& k, OutMember& m, ArcOutput& out) {
+  Run& run = *k.run;
+  FileReader file;
+  int error = dos_open(m.source.c_str(), DOS_OPEN_READ, &file.handle);
+  if (error) {
+    fail(run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
+    return false;
+  }
+  ArcRead read = file_reader(file);
+  ArcStreamChoice choice;
+  int result = dos_get_stamp(file.handle, &m.header.time, &m.header.date) ? arc_read_failed
+                                                                           : arc_stream_choose(read, k.workers, &choice);
+  if (result == arc_ok) {
+    m.header.type = choice.type;
+    m.header.crc = choice.crc;
+    m.header.length = static_cast<uint32_t>(choice.length);
+    m.header.size = static_cast<uint32_t>(choice.size);
+    std::vector<uint8_t> bytes;
+    arc_write_header(m.header, bytes);
+    arc_output_put(out, bytes.data(), bytes.size());
+    file.error = arc_seek(file.handle, 0);
+    result = file.error ? arc_read_failed
+                        : arc_stream_code(choice, read, run.command.password,
+                                          [&out](const uint8_t* b, size_t n) { return arc_output_put(out, b, n); });
+  }
+  dos_close(file.handle);
+  if (result == arc_write_failed) return true;  // the output's error is told by the caller
+  if (result != arc_ok) {
+    fail(run, "cannot read %s: %s; the archive is left as it was", m.source,
+         result == arc_read_failed ? arc_dos_error_text(file.error ? file.error : DOS_ACCESS_DENIED)
+                                   : arc_error_text(result));
+    return false;
+  }
+  return true;
+}
+
+// Writes a new member: from the batch it is in, making the next batch when it is in
+// none; a file too large for any batch goes alone.
+bool make_member(Making& k, size_t index, ArcOutput& out) {
+  OutMember& m = (*k.members)[index];
+  bool batched = k.next < k.batch.size() && k.batch[k.next] == index;
+  if (!batched) {
+    if (!make_batch(k, index)) return false;
+    batched = !k.batch.empty();
+  }
+  if (batched) {
+    ArcPackedMember& p = k.packed[k.next++];
+    m.header.type = p.type;
+    m.header.crc = p.crc;
+    m.header.size = static_cast<uint32_t>(p.data.size());
+    std::vector<uint8_t> bytes;
+    arc_write_header(m.header, bytes);
+    arc_output_put(out, bytes.data(), bytes.size());
+    arc_output_put(out, p.data.data(), p.data.size());
+    p.data = {};
+  } else if (!make_large(k, m, out)) {
+    return false;
+  }
+  char line[80];
+  std::snprintf(line, sizeof line, "  %-10s %-12s  %-8s  saved %3d%%\n", m.verb, m.header.name,
+                arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
+  k.report[m.order] = line;
+  return true;
+}
+
 // Writes the members in name order, the end mark and the comments into a new file
-// beside the archive, then puts it in the archive's place, flushed to disk.
-bool write_archive(Run& run, std::vector<OutMember>& members, const std::string& comment) {
+// beside the archive, then puts it in place, flushed to disk. New members are made on
+// the way (when `making` is given), and their lines told once all is written; old ones
+// are copied from the old archive.
+bool write_archive(Run& run, std::vector<OutMember>& members, const std::string& comment, Making* making = nullptr) {
   std::stable_sort(members.begin(), members.end(), [](const OutMember& a, const OutMember& b) {
     return std::strcmp(a.header.name, b.header.name) < 0;
   });
-  uint16_t handle;
-  int error = dos_replace_open(run.command.archive.c_str(), &handle);
+  ArcOutput out;
+  int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
   if (error) {
     fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
     return false;
   }
+  if (making) making->members = &members;
   std::vector<uint8_t> bytes;
-  std::vector<ArcMember> commented;
-  for (OutMember& m : members) {
+  for (size_t i = 0; i < members.size() && !out.error; ++i) {
+    OutMember& m = members[i];
+    if (!m.from_old) {
+      if (!make_member(*making, i, out)) {
+        dos_close(out.handle);
+        return false;
+      }
+      continue;
+    }
     bytes.clear();
     arc_write_header(m.header, bytes);
-    error = arc_write_all(handle, bytes.data(), bytes.size());
-    if (!error && m.from_old) {
-      if (!arc_read_at(run.old, m.old_offset, bytes, m.header.size)) {
-        dos_close(handle);
+    arc_output_put(out, bytes.data(), bytes.size());
+    // The old data in pieces, so a member of any size takes little memory.
+    for (uint64_t done = 0; done < m.header.size && !out.error;) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(m.header.size - done, arc_output_buffer));
+      if (!arc_read_at(run.old, m.old_offset + done, bytes, n)) {
+        dos_close(out.handle);
         fail(run, "cannot read %s; the archive is left as it was", run.command.archive);
         return false;
       }
-      error = arc_write_all(handle, bytes.data(), bytes.size());
-    } else if (!error) {
-      error = arc_write_all(handle, m.data.data(), m.data.size());
+      arc_output_put(out, bytes.data(), n);
+      done += n;
     }
-    if (error) break;
-    ArcMember c;
-    c.header = m.header;
-    c.comment = m.comment;
-    commented.push_back(c);
   }
-  if (!error) {
+  if (!out.error) {
+    std::vector<ArcMember> commented(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+      commented[i].header = members[i].header;
+      commented[i].comment = members[i].comment;
+    }
     bytes.clear();
     arc_write_header(ArcHeader{}, bytes);
     arc_write_comments(comment, commented, bytes);
-    error = arc_write_all(handle, bytes.data(), bytes.size());
+    arc_output_put(out, bytes.data(), bytes.size());
   }
+  error = arc_output_flush(out);
   if (error) {
-    dos_close(handle);
+    dos_close(out.handle);
     fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
     return false;
   }
+  if (making) {
+    std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", run.command.archive.c_str());
+    for (const std::string& line : making->report) std::fputs(line.c_str(), stdout);
+  }
   arc_close_archive(run.old);
-  error = dos_replace_commit(handle);
+  error = dos_replace_commit(out.handle);
   if (error) {
     fail(run, "cannot put the new %s in place: %s; the archive is left as it was", run.command.archive,
          arc_dos_error_text(error));
@@ -165,13 +315,6 @@ void drop_own_files(const Run& run, std::vector<ArcFoundFile>& found) {
     return dot != std::string::npos && full.compare(dot, 3, ".$$") == 0 && full.compare(0, dot, archive, 0, dot) == 0;
   };
   found.erase(std::remove_if(found.begin(), found.end(), own), found.end());
-}
-
-const ArcMember* find_member(const Run& run, const char* name) {
-  if (!run.exists) return nullptr;
-  for (const ArcMember& m : run.old.directory.members)
-    if (std::strcmp(m.header.name, name) == 0) return &m;
-  return nullptr;
 }
 
 // DOS stamps compare as one number, date first.
@@ -199,16 +342,21 @@ int add_files(Run& run, char letter) {
   std::vector<std::string> specs;
   if (!take_specs(run, &specs, "files")) return run.status;
   std::vector<ArcFoundFile> chosen;
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, const ArcMember*> old_members_by_name;
+  if (run.exists)
+    for (const ArcMember& m : run.old.directory.members) old_members_by_name.emplace(m.header.name, &m);
   for (const std::string& spec : specs) {
     std::vector<ArcFoundFile> found = arc_find_files(spec);
     drop_own_files(run, found);
     if (found.empty() && letter != 'f' && letter != 'u') fail(run, "no file matches %s", spec);
     for (const ArcFoundFile& f : found) {
-      if (std::any_of(chosen.begin(), chosen.end(), [&](const ArcFoundFile& c) { return std::strcmp(c.member, f.member) == 0; }))
-        continue;  // the same name from an earlier specification
-      const ArcMember* old = find_member(run, f.member);
+      if (taken.count(f.member)) continue;  // the same name from an earlier specification
+      auto known = old_members_by_name.find(f.member);
+      const ArcMember* old = known == old_members_by_name.end() ? nullptr : known->second;
       bool newer = old && stamp(f.date, f.time) > stamp(old->header.date, old->header.time);
       if ((letter == 'u' && old && !newer) || (letter == 'f' && !newer)) continue;
+      taken.insert(f.member);
       chosen.push_back(f);
     }
   }
@@ -221,51 +369,39 @@ int add_files(Run& run, char letter) {
     return run.status;
   }
 
-  // Read every file first: a source that cannot be read stops the run before anything
-  // is written. Then compress them side by side.
+  // The new members take the place of old ones of their names; they are made while
+  // the archive is written. A source that cannot be read stops the run with the
+  // archive as it was.
+  std::vector<OutMember> members = old_members(run);
+  std::unordered_map<std::string, size_t> old_at;
+  for (size_t i = 0; i < members.size(); ++i) old_at.emplace(members[i].header.name, i);
+  std::vector<bool> replaced(members.size(), false);
   std::vector<OutMember> fresh(chosen.size());
   for (size_t i = 0; i < chosen.size(); ++i) {
-    ArcFileData file;
-    if (int error = arc_read_file(chosen[i].path.c_str(), &file)) {
-      fail(run, "cannot read %s: %s; the archive is left as it was", chosen[i].path, arc_dos_error_text(error));
-      return run.status;
-    }
     OutMember& m = fresh[i];
     std::memcpy(m.header.name, chosen[i].member, 13);
-    m.header.date = file.date;
-    m.header.time = file.time;
-    m.header.length = static_cast<uint32_t>(file.bytes.size());
-    m.data = std::move(file.bytes);
     m.source = chosen[i].path;
-  }
-  std::vector<std::span<const uint8_t>> originals;
-  for (const OutMember& m : fresh) originals.emplace_back(m.data);
-  std::vector<ArcPackedMember> packed =
-      arc_compress_all(originals, run.command.password, arc_worker_count());
-  for (size_t i = 0; i < fresh.size(); ++i) {
-    fresh[i].header.type = packed[i].type;
-    fresh[i].header.crc = packed[i].crc;
-    fresh[i].header.size = static_cast<uint32_t>(packed[i].data.size());
-    fresh[i].data = std::move(packed[i].data);
-  }
-
-  std::vector<OutMember> members = old_members(run);
-  for (OutMember& m : fresh) {
-    auto same = std::find_if(members.begin(), members.end(), [&](const OutMember& o) { return std::strcmp(o.header.name, m.header.name) == 0; });
-    m.verb = same == members.end() ? "Adding" : "Replacing";
-    if (same != members.end()) {
-      m.comment = same->comment;
-      members.erase(same);
+    m.found_size = chosen[i].size;
+    m.order = i;
+    auto same = old_at.find(m.header.name);
+    m.verb = same == old_at.end() ? "Adding" : "Replacing";
+    if (same != old_at.end()) {
+      m.comment = members[same->second].comment;
+      replaced[same->second] = true;
     }
   }
-  std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", run.command.archive.c_str());
-  for (OutMember& m : fresh) {
-    std::printf("  %-10s %-12s  %-8s  saved %3d%%\n", m.verb, m.header.name, arc_method_name(m.header.type),
-                arc_saving(m.header.size, m.header.length));
-    members.push_back(std::move(m));
-  }
+  size_t kept = 0;
+  for (size_t i = 0; i < members.size(); ++i)
+    if (!replaced[i]) members[kept++] = std::move(members[i]);
+  members.resize(kept);
+  for (OutMember& m : fresh) members.push_back(std::move(m));
+  Making making;
+  making.run = &run;
+  making.workers = arc_worker_count();
+  making.report.resize(chosen.size());
+  making.batch_bytes = (8u << 20) + (size_t{2} << 20) * making.workers;
   std::string comment = run.exists ? run.old.directory.comment : "";
-  if (!write_archive(run, members, comment)) return run.status;
+  if (!write_archive(run, members, comment, &making)) return run.status;
   // The new archive is on disk now: only then do the moved files go.
   if (letter == 'm') {
     for (const OutMember& m : members) {
@@ -280,28 +416,50 @@ int add_files(Run& run, char letter) {
 // The name part of a specification, for matching member names.
 std::string name_part(const std::string& spec) { return spec.substr(arc_directory_part(spec).size()); }
 
-// d: removes the members matching any specification.
+// d: removes the members matching any specification. A specification without
+// wildcards is looked up by its 8.3 form, so each costs the same however large the
+// archive; one with wildcards is matched against every member.
 int delete_members(Run& run) {
   if (!open_old(run, false)) return run.status;
   std::vector<std::string> specs;
   if (!take_specs(run, &specs, "members")) return run.status;
   std::vector<OutMember> members = old_members(run);
+  std::vector<std::string> forms(members.size());
+  std::unordered_map<std::string, std::vector<size_t>> by_form;
+  for (size_t i = 0; i < members.size(); ++i) {
+    char form[12];
+    arc_fcb_form(members[i].header.name, form);
+    forms[i] = form;
+    by_form[forms[i]].push_back(i);
+  }
+  std::vector<bool> gone(members.size(), false);
   std::vector<std::string> deleted;
   for (const std::string& spec : specs) {
     std::string pattern = name_part(spec);
-    const auto& all = run.old.directory.members;
-    if (std::none_of(all.begin(), all.end(), [&](const ArcMember& m) { return arc_match(m.header.name, pattern.c_str()); }))
-      fail(run, "no member matches %s", spec);
-    for (auto it = members.begin(); it != members.end();) {
-      if (arc_match(it->header.name, pattern.c_str())) {
-        deleted.emplace_back(it->header.name);
-        it = members.erase(it);
-      } else {
-        ++it;
-      }
+    char form[12];
+    arc_fcb_form(pattern.c_str(), form);
+    const std::vector<size_t>* matching;
+    std::vector<size_t> matched;
+    if (std::strchr(form, '?') == nullptr) {
+      auto found = by_form.find(form);
+      matching = found == by_form.end() ? &matched : &found->second;
+    } else {
+      for (size_t i = 0; i < members.size(); ++i)
+        if (arc_match(members[i].header.name, pattern.c_str())) matched.push_back(i);
+      matching = &matched;
+    }
+    if (matching->empty()) fail(run, "no member matches %s", spec);
+    for (size_t i : *matching) {
+      if (gone[i]) continue;
+      gone[i] = true;
+      deleted.emplace_back(members[i].header.name);
     }
   }
   if (deleted.empty()) return run.status;
+  size_t kept = 0;
+  for (size_t i = 0; i < members.size(); ++i)
+    if (!gone[i]) members[kept++] = std::move(members[i]);
+  members.resize(kept);
   std::printf("Updating archive %s\n", run.command.archive.c_str());
   for (const std::string& name : deleted) std::printf("  %-10s %s\n", "Deleting", name.c_str());
   write_archive(run, members, run.old.directory.comment);

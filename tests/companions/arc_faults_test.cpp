@@ -236,8 +236,9 @@ TEST_P(ArcFaults, KilledAtEveryBoundary) {
     expect_next_run_works(why, state);
     if (HasFailure()) break;
   }
-  // Writes, the flush, the link or rename, the directory flush, and -m's deletes.
-  EXPECT_GE(points, GetParam().rewrites_archive ? 6 : 8) << "the fault points were not reached";
+  // The writes (pkarc gathers a small archive into one), the flush, the link, the
+  // rename, the directory flush, and -m's deletes.
+  EXPECT_GE(points, GetParam().rewrites_archive ? 5 : 8) << "the fault points were not reached";
 }
 
 // Kills at random moments of the run (up to a little past its clean duration).
