@@ -118,6 +118,14 @@ using ArcWrite = std::function<bool(const uint8_t* bytes, size_t size)>;
 int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
                const std::string& password, const ArcWrite& write);
 
+// The same for a member of any size whose `size` bytes of data are read through
+// `read_at` (offsets from the start of the data) a window of `window` bytes at a time.
+// A read that fails ends it with arc_read_failed. The window holds at least a whole
+// squeeze tree.
+constexpr size_t arc_min_window = 2 + 4 * 256;
+int arc_expand_from(const ArcHeader& header, uint64_t size, const ArcReadAt& read_at, const std::string& password,
+                    const ArcWrite& write, size_t window = 1 << 20);
+
 // Members expanded side by side: the caller hands members in with their data, in
 // archive order, and takes them back in the same order, while worker threads expand
 // them. A member's output waits for the caller in a bounded queue, so memory stays

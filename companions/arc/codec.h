@@ -52,11 +52,32 @@ void expand_fail(Expander& out, int error);
 // Hands on what is staged and buffered; called once at the end.
 void expand_flush(Expander& out);
 
-// The decoders, one per method file. Each reads `data` and writes through `out`.
-void unstore(std::span<const uint8_t> data, Expander& out);
-void unsqueeze(std::span<const uint8_t> data, Expander& out);
-void uncrunch_fixed(std::span<const uint8_t> data, uint8_t type, Expander& out);
-void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byte, Expander& out);
+// A decoder's input: the member's data whole, or a window onto it that moves on when
+// the decoder asks for bytes past its end, so that a member of any size is decoded in
+// bounded memory.
+struct ExpandInput {
+  const uint8_t* data = nullptr;  // the window
+  size_t size = 0;                // bytes in it
+  uint64_t left = 0;              // bytes of the data after it
+  // Moves the window so that it starts `from` bytes into it and holds as much as it
+  // can (at least `want` bytes where the data has them); a read that fails ends the
+  // data. Only called while `left` is not 0.
+  void (*slide)(ExpandInput& in, size_t from, size_t want) = nullptr;
+  void* source = nullptr;         // for `slide`
+};
+// Makes sure the window holds `want` bytes from `at` on, or everything left; when it
+// has to move, `at` becomes the new place of the same byte.
+inline void input_need(ExpandInput& in, size_t& at, size_t want) {
+  if (in.size - at >= want || in.left == 0) return;
+  in.slide(in, at, want);
+  at = 0;
+}
+
+// The decoders, one per method file. Each reads `in` and writes through `out`.
+void unstore(ExpandInput& in, Expander& out);
+void unsqueeze(ExpandInput& in, Expander& out);
+void uncrunch_fixed(ExpandInput& in, uint8_t type, Expander& out);
+void uncrunch_dynamic(ExpandInput& in, int max_bits, bool bits_byte, Expander& out);
 
 // The encoders.
 std::vector<uint8_t> pack(std::span<const uint8_t> data);

@@ -22,8 +22,8 @@ constexpr int table_size = 1 << 13;
 
 // Hands out codes group by group, as the encoder wrote them.
 struct CodeReader {
-  std::span<const uint8_t> data;
-  size_t group = 0;        // first byte of the current group
+  ExpandInput* in;
+  size_t group = 0;        // first byte of the current group in the window
   size_t group_bytes = 0;  // its length (short at the end)
   long long offset = 0;    // bits of the group used
   long long room = 0;      // a code may start below this bit
@@ -46,19 +46,21 @@ struct CodeReader {
         cleared = false;
       }
       group += group_bytes;
-      group_bytes = std::min<size_t>(static_cast<size_t>(bits), data.size() - group);
+      input_need(*in, group, 16);  // a whole group and the bytes a code read may touch
+      group_bytes = std::min<size_t>(static_cast<size_t>(bits), in->size - group);
       offset = 0;
       room = static_cast<long long>(group_bytes) * 8 - (bits - 1);
       if (room <= 0) return -1;
     }
+    const uint8_t* data = in->data;
     size_t at = group * 8 + static_cast<size_t>(offset);
     size_t byte = at >> 3;
     uint32_t window;
-    if (byte + 2 < data.size()) {
+    if (byte + 2 < in->size) {
       window = data[byte] | static_cast<uint32_t>(data[byte + 1]) << 8 | static_cast<uint32_t>(data[byte + 2]) << 16;
     } else {
       window = data[byte];
-      if (byte + 1 < data.size()) window |= static_cast<uint32_t>(data[byte + 1]) << 8;
+      if (byte + 1 < in->size) window |= static_cast<uint32_t>(data[byte + 1]) << 8;
     }
     offset += bits;
     return static_cast<int>((window >> (at & 7)) & ((1u << bits) - 1));
@@ -156,20 +158,22 @@ void fail(Table& t, Expander& out) {
 // Rebuilds the strings code by code. A code may name the string being defined right
 // now (the previous string with its own first byte at the end); any code beyond that
 // is damage.
-void uncrunch_dynamic(std::span<const uint8_t> data, int max_bits, bool bits_byte, Expander& out) {
+void uncrunch_dynamic(ExpandInput& in, int max_bits, bool bits_byte, Expander& out) {
+  size_t start = 0;
   if (bits_byte) {
-    if (data.empty()) return;
-    max_bits = data[0];
+    input_need(in, start, 1);
+    if (in.size == 0) return;
+    max_bits = in.data[start++];
     if (max_bits < min_bits || max_bits > 12) {
       out.error = arc_bad_data;
       return;
     }
-    data = data.subspan(1);
   }
   static thread_local Table t;
   start_table(t);
   const int max_entries = 1 << max_bits;
-  CodeReader reader{data};
+  CodeReader reader{&in};
+  reader.group = start;
   reader.max_bits = max_bits;
   int next_free = first_code;
 

@@ -57,19 +57,23 @@ int add_string(StringTable& t, uint16_t predecessor, uint8_t byte) {
 
 // Hands out the 12-bit codes, -1 at the end of the data.
 struct CodeReader {
-  std::span<const uint8_t> data;
+  ExpandInput* in;
   size_t at = 0;
-  bool half = false;  // a low nibble waits in the byte before `at`
+  bool half = false;  // the low nibble of the last byte read waits
+  uint8_t last = 0;
   int next() {
+    input_need(*in, at, 2);
+    const uint8_t* data = in->data;
     if (!half) {
-      if (data.size() - at < 2) return -1;
+      if (in->size - at < 2) return -1;
       int code = (data[at] << 4) | (data[at + 1] >> 4);
+      last = data[at + 1];
       at += 2;
       half = true;
       return code;
     }
-    if (at >= data.size()) return -1;
-    int code = ((data[at - 1] & 0x0F) << 8) | data[at];
+    if (at >= in->size) return -1;
+    int code = ((last & 0x0F) << 8) | data[at];
     at += 1;
     half = false;
     return code;
@@ -80,14 +84,14 @@ struct CodeReader {
 
 // Decodes like any LZW, except that the table decides where each new string lands;
 // a code that names an unused entry must be the string being defined right now.
-void uncrunch_fixed(std::span<const uint8_t> data, uint8_t type, Expander& out) {
+void uncrunch_fixed(ExpandInput& in, uint8_t type, Expander& out) {
   static thread_local StringTable t;
   for (Entry& e : t.entry) e = Entry{false, 0, no_predecessor, 0};
   t.count = 0;
   t.fast_hash = type == arc_crunched_7;
   for (int byte = 0; byte < 256; ++byte) add_string(t, no_predecessor, static_cast<uint8_t>(byte));
 
-  CodeReader reader{data};
+  CodeReader reader{&in};
   int code = reader.next();
   if (code < 0) return;
   if (!t.entry[code].used || t.entry[code].predecessor != no_predecessor) {

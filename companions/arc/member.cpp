@@ -3,17 +3,13 @@
 #include "companions/arc/codec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
-// Runs the member's decoder into an output stage set up for its method.
-int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
-               const std::string& password, const ArcWrite& write) {
-  std::vector<uint8_t> plain;
-  if (!password.empty()) {
-    plain.assign(data.begin(), data.end());
-    arc_garble(plain, password);
-    data = plain;
-  }
+namespace {
+
+// Runs the member's decoder on the input into an output stage set up for its method.
+int expand_input(const ArcHeader& header, ExpandInput& in, const ArcWrite& write) {
   auto out = std::make_unique<Expander>();
   out->write = &write;
   out->limit = header.length;
@@ -23,13 +19,13 @@ int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
   switch (type) {
     case arc_stored_old:
     case arc_stored:
-    case arc_packed: unstore(data, *out); break;
-    case arc_squeezed: unsqueeze(data, *out); break;
+    case arc_packed: unstore(in, *out); break;
+    case arc_squeezed: unsqueeze(in, *out); break;
     case arc_crunched_5:
     case arc_crunched_6:
-    case arc_crunched_7: uncrunch_fixed(data, type, *out); break;
-    case arc_crunched: uncrunch_dynamic(data, 12, true, *out); break;
-    case arc_squashed: uncrunch_dynamic(data, 13, false, *out); break;
+    case arc_crunched_7: uncrunch_fixed(in, type, *out); break;
+    case arc_crunched: uncrunch_dynamic(in, 12, true, *out); break;
+    case arc_squashed: uncrunch_dynamic(in, 13, false, *out); break;
     default: return arc_bad_type;
   }
   expand_flush(*out);
@@ -38,6 +34,67 @@ int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
   if (out->count < out->limit) return arc_too_short;
   if (out->crc != header.crc) return arc_bad_crc;
   return arc_ok;
+}
+
+// A window onto member data read piece by piece.
+struct Window {
+  const ArcReadAt* read_at = nullptr;
+  std::string password;
+  std::vector<uint8_t> bytes;
+  uint64_t next = 0;     // offset of the first byte not yet read
+  bool failed = false;
+};
+
+// Keeps the bytes from `from` on, then fills the window from the data.
+void slide_window(ExpandInput& in, size_t from, size_t want) {
+  Window& w = *static_cast<Window*>(in.source);
+  size_t keep = in.size - from;
+  if (w.bytes.size() < keep + want) w.bytes.resize(keep + want);
+  std::memmove(w.bytes.data(), w.bytes.data() + from, keep);
+  size_t n = static_cast<size_t>(std::min<uint64_t>(w.bytes.size() - keep, in.left));
+  long long got = (*w.read_at)(w.next, w.bytes.data() + keep, n);
+  if (got != static_cast<long long>(n)) {
+    w.failed = true;
+    n = 0;
+    in.left = 0;
+  }
+  arc_garble_at(std::span<uint8_t>(w.bytes.data() + keep, n), w.password, w.next);
+  w.next += n;
+  in.left -= std::min<uint64_t>(in.left, n);
+  in.data = w.bytes.data();
+  in.size = keep + n;
+}
+
+}  // namespace
+
+int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
+               const std::string& password, const ArcWrite& write) {
+  std::vector<uint8_t> plain;
+  if (!password.empty()) {
+    plain.assign(data.begin(), data.end());
+    arc_garble(plain, password);
+    data = plain;
+  }
+  ExpandInput in;
+  in.data = data.data();
+  in.size = data.size();
+  return expand_input(header, in, write);
+}
+
+int arc_expand_from(const ArcHeader& header, uint64_t size, const ArcReadAt& read_at, const std::string& password,
+                    const ArcWrite& write, size_t window) {
+  Window w;
+  w.read_at = &read_at;
+  w.password = password;
+  w.bytes.resize(std::max<size_t>(window, arc_min_window));
+  ExpandInput in;
+  in.left = size;
+  in.slide = slide_window;
+  in.source = &w;
+  in.data = w.bytes.data();
+  if (size > 0) slide_window(in, 0, 1);
+  int result = expand_input(header, in, write);
+  return w.failed ? arc_read_failed : result;
 }
 
 // Each byte XOR the next password byte, the password starting over at its end. ARC

@@ -112,7 +112,15 @@ void expand_flush(Expander& out) {
 }
 
 // Stored data is the original as it stands.
-void unstore(std::span<const uint8_t> data, Expander& out) { expand_bytes(out, data.data(), data.size()); }
+void unstore(ExpandInput& in, Expander& out) {
+  size_t at = 0;
+  for (;;) {
+    expand_bytes(out, in.data + at, in.size - at);
+    if (in.left == 0 || out.error) return;
+    at = in.size;
+    input_need(in, at, 1);
+  }
+}
 
 // Packs runs of four or more (up to 255 a count) as byte, 0x90, count. Only flag
 // bytes grow (each takes two), so their count bounds the result. A run or a literal is

@@ -24,7 +24,10 @@ struct Tree {
 
 // Reads and checks the node table: every node reference inside the table, every leaf
 // a byte or the end. Returns the bytes it took, or 0 when the table is bad.
-size_t read_tree(std::span<const uint8_t> data, Tree& tree, Expander& out) {
+size_t read_tree(ExpandInput& in, Tree& tree, Expander& out) {
+  size_t start = 0;
+  input_need(in, start, 2 + 4 * max_nodes);
+  std::span<const uint8_t> data(in.data, in.size);
   if (data.size() < 2) return out.error = arc_bad_data, 0;
   tree.count = data[0] | (data[1] << 8);
   if (tree.count > max_nodes) return out.error = arc_bad_tree, 0;
@@ -72,18 +75,19 @@ void make_steps(const Tree& tree, Step* steps) {
 // Takes a code's bits from the table while enough are at hand, then walks on from
 // the node it leaves; the last bits of the data are walked one by one. Every step
 // takes a bit, so even a tree that loops ends with the data.
-void unsqueeze(std::span<const uint8_t> data, Expander& out) {
+void unsqueeze(ExpandInput& in, Expander& out) {
   static thread_local Tree tree;
   static thread_local Step steps[1 << peek_bits];
-  size_t at = read_tree(data, tree, out);
+  size_t at = read_tree(in, tree, out);
   if (at == 0 || tree.count == 0) return;
   make_steps(tree, steps);
   uint64_t bits = 0;  // the next bits of the data, the first one lowest
   int count = 0;
   int node = 0;
   for (;;) {
-    while (count <= 56 && at < data.size()) {
-      bits |= static_cast<uint64_t>(data[at++]) << count;
+    if (count <= 56) input_need(in, at, 8);
+    while (count <= 56 && at < in.size) {
+      bits |= static_cast<uint64_t>(in.data[at++]) << count;
       count += 8;
     }
     if (count == 0) return;

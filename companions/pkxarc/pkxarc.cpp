@@ -30,8 +30,11 @@ const char usage_text[] =
 // Members are read ahead on this thread while worker threads expand them; this thread
 // takes them back in archive order, so files and messages come out as if one member
 // were done after the other. At most `ahead_members` members, and `ahead_bytes` of
-// their data, wait beyond the one being taken.
-constexpr size_t ahead_bytes = 64u << 20;
+// their data, wait beyond the one being taken. A member of more than `large_member`
+// bytes is expanded on this thread at its turn, its data read through a window, so
+// memory stays bounded whatever the sizes.
+constexpr size_t ahead_bytes = 32u << 20;
+constexpr uint32_t large_member = 8u << 20;
 
 // One run of the program.
 struct Run {
@@ -69,6 +72,7 @@ std::string damage_text(const Run& run, int result) {
 void read_ahead(Run& run) {
   while (run.read < run.wanted.size()) {
     const ArcMember& m = *run.wanted[run.read];
+    if (m.header.size > large_member) break;
     size_t waiting = run.in_flight.size();
     if (waiting > run.ahead_members || (waiting > 0 && run.in_flight_bytes + m.header.size > ahead_bytes)) break;
     std::vector<uint8_t> data;
@@ -88,8 +92,23 @@ void take_back(Run& run) {
   ++run.taken;
 }
 
+// A large member due now: everything before it is taken, so it is also the next to
+// be read.
+bool due_is_large(const Run& run) { return run.wanted[run.taken]->header.size > large_member; }
+
 // Expands the member due now into `write`; result arc_ok or the engine's error.
 int expand_member(Run& run, const ArcWrite& write) {
+  if (due_is_large(run)) {
+    const ArcMember& m = *run.wanted[run.taken];
+    ++run.read;
+    ++run.taken;
+    ArcReadAt read_at = [&run, &m](uint64_t offset, void* buffer, size_t size) {
+      return arc_read_archive(run.archive, m.offset + offset, buffer, size);
+    };
+    int result = arc_expand_from(m.header, m.header.size, read_at, run.command.password, write);
+    read_ahead(run);
+    return result;
+  }
   read_ahead(run);
   take_back(run);
   int result = arc_expansion_take(run.expansion, write);
@@ -99,6 +118,12 @@ int expand_member(Run& run, const ArcWrite& write) {
 
 // A member due now that is not wanted after all (refused, or kept as it is).
 void skip_member(Run& run) {
+  if (due_is_large(run)) {
+    ++run.read;
+    ++run.taken;
+    read_ahead(run);
+    return;
+  }
   read_ahead(run);
   take_back(run);
   arc_expansion_skip(run.expansion);

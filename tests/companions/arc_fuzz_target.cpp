@@ -5,12 +5,14 @@
 // Input: the first byte picks the target: 0 the directory walk of an archive, 1 to 9
 // the decoder of that method; for a decoder the next 4 bytes give the header's length
 // (kept under 1 MB so that a run stays small), the next 2 its CRC, the rest is the
-// member data, garbled with a password when the length's top bit is set.
+// member data, garbled with a password when the length's top bit is set. Each member
+// is decoded whole and through a small sliding window, which must agree.
 #include "companions/arc/arc.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -33,10 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> member = rest.subspan(6);
   h.size = static_cast<uint32_t>(member.size());
   uint64_t total = 0;
-  arc_expand(h, member, password, [&](const uint8_t*, size_t n) {
+  std::vector<uint8_t> whole, windowed;
+  int result = arc_expand(h, member, password, [&](const uint8_t* b, size_t n) {
     total += n;
     if (total > h.length) __builtin_trap();  // never more than the header's length
+    whole.insert(whole.end(), b, b + n);
     return true;
   });
+  // Read through the smallest window, the data decodes to the same bytes and result.
+  ArcReadAt read_at = [member](uint64_t offset, void* buffer, size_t n) -> long long {
+    if (n > 0) std::memcpy(buffer, member.data() + offset, n);
+    return static_cast<long long>(n);
+  };
+  int windowed_result = arc_expand_from(h, member.size(), read_at, password, [&](const uint8_t* b, size_t n) {
+    windowed.insert(windowed.end(), b, b + n);
+    return true;
+  }, arc_min_window);
+  if (windowed_result != result || windowed != whole) __builtin_trap();
   return 0;
 }

@@ -1,7 +1,8 @@
 // Members compressed in two passes over their source, piece by piece, come out byte
 // for byte as the whole-data compression makes them, whatever the piece size (runs
 // and flag bytes across piece ends included); a source that reads differently the
-// second time or fails is told, never written as a member.
+// second time or fails is told, never written as a member. Members expanded through a
+// sliding window of their data give what the whole data gives.
 #include "companions/arc/arc.h"
 #include "tests/companions/arc_samples.h"
 
@@ -87,6 +88,50 @@ TEST(ArcStream, SourcesThatChangeOrFail) {
   ASSERT_EQ(arc_stream_choose(reader(text, &at), 1, &choice, 4096), arc_ok);
   EXPECT_EQ(arc_stream_code(choice, reader(text, &at), "", [](const uint8_t*, size_t) { return false; }, 4096),
             arc_write_failed);
+}
+
+// Every method, old ones included, through windows smaller than a member and of odd
+// sizes, with and without a password; a read that fails mid-way is told.
+TEST(ArcStream, WindowedExpansionGivesTheWholeData) {
+  std::vector<ArcSample> samples = arc_samples();
+  for (const ArcSample& sample : samples) {
+    for (const char* password : {"", "Key"}) {
+      for (uint8_t type : {arc_stored, arc_packed, arc_squeezed, arc_crunched, arc_squashed}) {
+        std::vector<uint8_t> data = arc_compress_method(type, sample.bytes);
+        arc_garble(data, password);
+        ArcHeader h;
+        h.type = type;
+        h.length = static_cast<uint32_t>(sample.bytes.size());
+        h.crc = arc_crc(0, sample.bytes);
+        for (size_t window : {arc_min_window, size_t{5000}, size_t{1} << 20}) {
+          std::vector<uint8_t> back;
+          ArcReadAt read_at = [&data](uint64_t offset, void* buffer, size_t n) -> long long {
+            if (n > 0) std::memcpy(buffer, data.data() + offset, n);
+            return static_cast<long long>(n);
+          };
+          int result = arc_expand_from(h, data.size(), read_at, password, [&back](const uint8_t* b, size_t n) {
+            back.insert(back.end(), b, b + n);
+            return true;
+          }, window);
+          EXPECT_EQ(result, arc_ok) << sample.name << " type " << int(type) << " window " << window;
+          EXPECT_TRUE(back == sample.bytes) << sample.name << " type " << int(type) << " window " << window;
+        }
+      }
+    }
+  }
+  std::vector<uint8_t> text = arc_text_bytes(100000);
+  std::vector<uint8_t> data = arc_compress_method(arc_squashed, text);
+  ArcHeader h;
+  h.type = arc_squashed;
+  h.length = static_cast<uint32_t>(text.size());
+  h.crc = arc_crc(0, text);
+  ArcReadAt failing = [&data](uint64_t offset, void* buffer, size_t n) -> long long {
+    if (offset > 10000) return -1;
+    std::memcpy(buffer, data.data() + offset, n);
+    return static_cast<long long>(n);
+  };
+  EXPECT_EQ(arc_expand_from(h, data.size(), failing, "", [](const uint8_t*, size_t) { return true; }, 4096),
+            arc_read_failed);
 }
 
 }  // namespace
