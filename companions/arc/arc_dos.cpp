@@ -135,7 +135,7 @@ int arc_read_file(const char* path, ArcFileData* file, size_t limit) {
     if (got > 0xFFFFFFFFull) error = DOS_INSUFFICIENT_MEMORY;  // an ARC header holds 32-bit sizes
   }
   file->bytes.resize(file->whole ? got : 0);
-  if (!file->whole) file->bytes.shrink_to_fit();
+  file->bytes.shrink_to_fit();  // the look past the end must not stay with every small file
   dos_close(handle);
   return error;
 }
