@@ -30,11 +30,15 @@ const char usage_text[] =
 // Members are read ahead on this thread while worker threads expand them; this thread
 // takes them back in archive order, so files and messages come out as if one member
 // were done after the other. At most `ahead_members` members, and `ahead_bytes` of
-// their data, wait beyond the one being taken. A member of more than `large_member`
-// bytes is expanded on this thread at its turn, its data read through a window, so
-// memory stays bounded whatever the sizes.
+// their data, wait beyond the one being taken. Members of less than `small_member`
+// bytes of data are expanded on this thread at their turn (handing them over would
+// cost more than it saves), and so are those of more than `large_member`, read
+// through a window of their data, so memory stays bounded whatever the sizes.
 constexpr size_t ahead_bytes = 32u << 20;
+constexpr uint32_t small_member = 32u << 10;
 constexpr uint32_t large_member = 8u << 20;
+
+bool done_here(const ArcMember& m) { return m.header.size < small_member || m.header.size > large_member; }
 
 // One run of the program.
 struct Run {
@@ -45,10 +49,11 @@ struct Run {
   FILE* messages = stdout;  // -c writes data on standard output, so messages go to stderr
   int status = status_ok;
   std::vector<const ArcMember*> wanted;  // the members the patterns name, in archive order
-  ArcExpansion* expansion = nullptr;
-  size_t ahead_members = 1;
-  size_t read = 0;                       // members of `wanted` handed to the expansion
-  size_t taken = 0;                      // and taken back
+  ArcExpansion* expansion = nullptr;     // started with the first member it gets
+  unsigned workers = 1;
+  bool keep_output = true;
+  size_t read = 0;                       // members of `wanted` read ahead or passed over
+  size_t taken = 0;                      // members of `wanted` done
   std::deque<uint32_t> in_flight;        // data sizes of those handed in, not taken
   uint64_t in_flight_bytes = 0;
 };
@@ -68,16 +73,21 @@ std::string damage_text(const Run& run, int result) {
   return text;
 }
 
-// Reads members' data and hands them to the expansion while there is room.
+// Reads members' data and hands them to the expansion while there is room; members
+// done on this thread are passed over.
 void read_ahead(Run& run) {
   while (run.read < run.wanted.size()) {
     const ArcMember& m = *run.wanted[run.read];
-    if (m.header.size > large_member) break;
+    if (done_here(m)) {
+      ++run.read;
+      continue;
+    }
     size_t waiting = run.in_flight.size();
-    if (waiting > run.ahead_members || (waiting > 0 && run.in_flight_bytes + m.header.size > ahead_bytes)) break;
+    if (waiting > run.workers || (waiting > 0 && run.in_flight_bytes + m.header.size > ahead_bytes)) break;
     std::vector<uint8_t> data;
     bool read = arc_read_at(run.archive, m.offset, data, m.header.size);
     if (!read) data = {};
+    if (!run.expansion) run.expansion = arc_expansion_start(run.workers, run.command.password, run.keep_output);
     arc_expansion_add(run.expansion, m.header, std::move(data), read ? arc_ok : arc_read_failed);
     run.in_flight.push_back(m.header.size);
     run.in_flight_bytes += m.header.size;
@@ -85,48 +95,36 @@ void read_ahead(Run& run) {
   }
 }
 
-// The next wanted member comes back from the expansion.
-void take_back(Run& run) {
-  run.in_flight_bytes -= run.in_flight.front();
-  run.in_flight.pop_front();
-  ++run.taken;
-}
-
-// A large member due now: everything before it is taken, so it is also the next to
-// be read.
-bool due_is_large(const Run& run) { return run.wanted[run.taken]->header.size > large_member; }
-
 // Expands the member due now into `write`; result arc_ok or the engine's error.
 int expand_member(Run& run, const ArcWrite& write) {
-  if (due_is_large(run)) {
-    const ArcMember& m = *run.wanted[run.taken];
-    ++run.read;
-    ++run.taken;
+  const ArcMember& m = *run.wanted[run.taken++];
+  int result;
+  if (done_here(m)) {
     ArcReadAt read_at = [&run, &m](uint64_t offset, void* buffer, size_t size) {
       return arc_read_archive(run.archive, m.offset + offset, buffer, size);
     };
-    int result = arc_expand_from(m.header, m.header.size, read_at, run.command.password, write);
+    result = arc_expand_from(m.header, m.header.size, read_at, run.command.password, write,
+                             std::min<size_t>(m.header.size, 1 << 20));
+  } else {
     read_ahead(run);
-    return result;
+    run.in_flight_bytes -= run.in_flight.front();
+    run.in_flight.pop_front();
+    result = arc_expansion_take(run.expansion, write);
   }
-  read_ahead(run);
-  take_back(run);
-  int result = arc_expansion_take(run.expansion, write);
   read_ahead(run);
   return result;
 }
 
 // A member due now that is not wanted after all (refused, or kept as it is).
 void skip_member(Run& run) {
-  if (due_is_large(run)) {
-    ++run.read;
-    ++run.taken;
+  const ArcMember& m = *run.wanted[run.taken++];
+  if (!done_here(m)) {
     read_ahead(run);
-    return;
+    run.in_flight_bytes -= run.in_flight.front();
+    run.in_flight.pop_front();
+    arc_expansion_skip(run.expansion);
   }
   read_ahead(run);
-  take_back(run);
-  arc_expansion_skip(run.expansion);
 }
 
 // Writes expanded bytes to a DOS handle, keeping the first error.
@@ -315,8 +313,9 @@ int main(int argc, char** argv) {
     if (wanted) run.wanted.push_back(&m);
   }
   unsigned workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(arc_worker_count(), run.wanted.size()), 1, 8));
-  run.ahead_members = workers;
-  run.expansion = arc_expansion_start(workers, run.command.password, command != 't');
+  run.workers = workers;
+  run.keep_output = command != 't';
+  read_ahead(run);
   int errors = 0;
   for (const ArcMember* m : run.wanted) {
     size_t due = run.taken;
@@ -329,7 +328,7 @@ int main(int argc, char** argv) {
     }
     if (run.taken == due) skip_member(run);
   }
-  arc_expansion_end(run.expansion);
+  if (run.expansion) arc_expansion_end(run.expansion);
   for (size_t i = 0; i < run.patterns.size(); ++i)
     if (!used[i]) fail(run, "no member matches %s", run.patterns[i]);
   if (dir.error == arc_no_end) fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
