@@ -243,8 +243,8 @@ int dos_exec(const char* program, const char* tail) {
   spec.env = child_environment(program, text, spec.keep_fd);
   spec.cwd = dos_host_cwd();
   int status;
-  if (dos_world.on_screen) {
-    status = child_run_on_screen(spec);
+  if (dos_world.on_screen && dos_world.screen_run) {
+    status = dos_world.screen_run(spec);
   } else {
     std::fflush(stdout);
     status = child_run_plain(spec);

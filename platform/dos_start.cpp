@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/bios.h"
 #include "platform/dos_state.h"
 
 extern char** environ;
@@ -147,8 +146,7 @@ static void set_up_environment() {
   }
 }
 
-// Sets up the whole DOS world, with or without the PC screen.
-static void start(bool on_screen) {
+void dos_start_world(bool on_screen) {
   dos_world.started = true;
   dos_world.on_screen = on_screen;
   set_up_drives();
@@ -159,15 +157,13 @@ static void start(bool on_screen) {
   set_up_environment();
 }
 
-// The DOS world of a program on the emulated PC.
-void dos_start() { start(true); }
-
-// The DOS world of a program on the host's standard streams.
-void dos_start_plain() { start(false); }
+// The DOS world of a program on the host's standard streams (the one on the emulated
+// PC, dos_start, is in dos_screen.cpp).
+void dos_start_plain() { dos_start_world(false); }
 
 // Starts the plain DOS world for a program that never called a start function.
 void dos_ensure_started() {
-  if (!dos_world.started) start(false);
+  if (!dos_world.started) dos_start_world(false);
 }
 
 // A variable of the DOS environment.
@@ -195,26 +191,15 @@ const char* dos_companion_dir() {
   return dos_world.companion_dos.c_str();
 }
 
-// Character output: the BIOS teletype on the PC screen (tabs expanded to the next
-// multiple of 8 columns, as DOS does), else the host's standard output.
+// Character output: on the PC screen through it, else to the host's standard output.
 void dos_write_char(uint8_t ch) {
   dos_ensure_started();
-  if (!dos_world.on_screen) {
-    std::fputc(ch, stdout);
-    if (ch == '\n') std::fflush(stdout);
+  if (dos_world.on_screen && dos_world.screen_write) {
+    dos_world.screen_write(ch);
     return;
   }
-  uint8_t page = bios_data_byte(0x62);
-  if (ch == '\t') {
-    uint8_t row, column, start_line, end_line;
-    bios_get_cursor(page, &row, &column, &start_line, &end_line);
-    do {
-      bios_teletype(' ', page);
-      ++column;
-    } while (column % 8 != 0 && column < 80);
-    return;
-  }
-  bios_teletype(ch, page);
+  std::fputc(ch, stdout);
+  if (ch == '\n') std::fflush(stdout);
 }
 
 // The host's available memory in bytes (MemAvailable, else free pages), capped.

@@ -22,6 +22,8 @@ struct DosVariable {
   std::string value;
 };
 
+struct ChildSpec;
+
 struct DosWorld {
   bool started;
   bool on_screen;                    // console and children on the emulated PC screen
@@ -32,10 +34,16 @@ struct DosWorld {
   std::string host_path;                 // the host's PATH at start
   std::string companion_host;            // companion directory, host form ("" none)
   std::string companion_dos;             // and DOS form
+  // On the PC screen: console output and started programs, set by dos_start (kept
+  // apart, so that a program without a screen links none of it).
+  void (*screen_write)(uint8_t ch);
+  int (*screen_run)(const ChildSpec& spec);
 };
 
 extern DosWorld dos_world;
 
+// Sets up the whole DOS world, with or without the PC screen.
+void dos_start_world(bool on_screen);
 // Starts the DOS world without a screen when no program did.
 void dos_ensure_started();
 

@@ -135,6 +135,48 @@ TEST_F(ArcPrograms, MoveUpdateFreshenDelete) {
   EXPECT_NE(output().find("A.TXT"), std::string::npos);
 }
 
+// A file too large to be read whole is compressed in two passes over it, and a member
+// too large to be read whole is expanded through a window: the archive holds what the
+// engine makes of the bytes, and they come back whole, password or not.
+TEST_F(ArcPrograms, LargeFilesAndMembersStream) {
+  std::vector<uint8_t> big = arc_random_bytes(9u << 20, 17);
+  std::vector<uint8_t> text = arc_text_bytes(1u << 20);
+  std::copy(text.begin(), text.end(), big.begin() + (3u << 20));  // some of it compresses
+  arc_spit(scratch / "big.dat", big);
+  for (const char* password : {"", "Key"}) {
+    std::string g = password[0] ? std::string("g") + password : "";
+    fs::remove(scratch / "L.ARC");
+    ASSERT_EQ(pkarc("-a" + g + " L.ARC BIG.DAT A.TXT"), 0) << output();
+    ArcDirectory dir = arc_read_directory(file("L.ARC"));
+    ASSERT_EQ(dir.members.size(), 2u);
+    const ArcMember& m = dir.members[1];
+    EXPECT_STREQ(m.header.name, "BIG.DAT");
+    EXPECT_EQ(m.header.length, big.size());
+    if (!password[0]) {  // the engine's own tests compare garbled members
+      ArcPackedMember want = arc_compress(big, password);
+      EXPECT_EQ(m.header.type, want.type);
+      EXPECT_EQ(m.header.crc, want.crc);
+      std::vector<uint8_t> archive = file("L.ARC");
+      ASSERT_EQ(m.header.size, want.data.size());
+      EXPECT_TRUE(std::equal(want.data.begin(), want.data.end(), archive.begin() + static_cast<long>(m.offset)));
+    }
+    fs::create_directories(scratch / "x");
+    fs::remove(scratch / "x" / "big.dat");
+    ASSERT_EQ(pkxarc("-r" + g + " L.ARC 'X\\'"), 0) << output();
+    EXPECT_TRUE(arc_slurp(scratch / "x" / "big.dat") == big);
+    EXPECT_EQ(pkxarc("-t" + g + " L.ARC"), 0) << output();
+  }
+}
+
+// The companions run without a screen: they need no terminal library.
+TEST_F(ArcPrograms, NoTerminalLibraries) {
+  for (const char* program : {PKARC, PKXARC}) {
+    ASSERT_EQ(arc_run(scratch.in() + "ldd " + program + " > out.txt 2>&1"), 0);
+    EXPECT_EQ(output().find("curses"), std::string::npos) << output();
+    EXPECT_EQ(output().find("vterm"), std::string::npos) << output();
+  }
+}
+
 // Every failure is reported, gives status 1 and leaves the archive byte for byte.
 TEST_F(ArcPrograms, FailuresLeaveTheArchiveAlone) {
   ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
