@@ -242,7 +242,8 @@ void LzwEncoder::flush_group(int bytes) {
 }
 
 // The table holds at most one string per input byte, so a short input gets a small
-// one (its clearing is cheap); eight slots a string keep the probes short.
+// one (its clearing is cheap); sixteen slots a string keep the probes short. A slot
+// holds a code only, and the code its key: the slots stay small enough for the cache.
 void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, uint64_t input_size) {
   e.max_bits = max_bits;
   e.check_gap = check_gap;
@@ -260,9 +261,10 @@ void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, ui
   e.filled = false;
   uint64_t strings = std::min<uint64_t>(input_size, uint64_t{1} << max_bits);
   int shift = 9;
-  while (shift < 16 && (uint64_t{1} << shift) < 8 * strings) ++shift;
+  while (shift < 17 && (uint64_t{1} << shift) < 16 * strings) ++shift;
   e.slot_shift = 32 - shift;
   e.slots.assign(size_t{1} << shift, 0);
+  e.keys.resize(size_t{1} << max_bits);
   if (bits_byte) e.out.push_back(static_cast<uint8_t>(max_bits));
 }
 
@@ -274,18 +276,20 @@ inline bool lzw_step(LzwEncoder& e, int& prefix, uint8_t byte, uint64_t at) {
   uint32_t k = (static_cast<uint32_t>(prefix) << 8 | byte) + 1;
   uint32_t s = (k * 2654435761u) >> e.slot_shift;
   const uint32_t mask = static_cast<uint32_t>(e.slots.size() - 1);
-  uint64_t* slots = e.slots.data();
-  uint64_t slot;
-  while ((slot = slots[s]) != 0 && static_cast<uint32_t>(slot) != k) s = (s + 1) & mask;
-  if (slot != 0) {
-    prefix = static_cast<int>(slot >> 32);
+  uint16_t* slots = e.slots.data();
+  const uint32_t* keys = e.keys.data();
+  uint16_t code;
+  while ((code = slots[s]) != 0 && keys[code] != k) s = (s + 1) & mask;
+  if (code != 0) {
+    prefix = code;
     return false;
   }
   e.put(prefix, false);
   prefix = byte;
   const int max_entries = 1 << e.max_bits;
   if (e.next_free < max_entries) {
-    slots[s] = static_cast<uint64_t>(e.next_free++) << 32 | k;
+    e.keys[static_cast<size_t>(e.next_free)] = k;
+    slots[s] = static_cast<uint16_t>(e.next_free++);
     if (e.next_free == max_entries) {
       e.checkpoint = at + e.check_gap;
       bool first = !e.filled;
@@ -311,8 +315,8 @@ inline bool lzw_step(LzwEncoder& e, int& prefix, uint8_t byte, uint64_t at) {
 
 // Greedy LZW, resumable at any byte. Once the table is full, the ratio of input to
 // output is checked every `check_gap` input bytes; when it has fallen since the last
-// check, the table is cleared so that it can learn the data as it now is. A slot holds
-// the key (prefix << 8 | byte, plus one) in its low half and the code in its high one.
+// check, the table is cleared so that it can learn the data as it now is. A string's
+// key is its prefix << 8 | its last byte, plus one.
 size_t lzw_feed(LzwEncoder& e, std::span<const uint8_t> data, bool stop_when_full) {
   size_t i = 0;
   if (e.prefix < 0 && !data.empty()) {
