@@ -134,7 +134,8 @@ struct LzwEncoder {
   double best_ratio = 0;
   bool filled = false;    // the table has been full at least once
 
-  void put(int code, bool clearing);
+  inline void put(int code, bool clearing);
+  void group_end(bool clearing);
   void flush_group(int bytes);
 };
 // Starts a coding; `input_size` (an upper bound is enough) sizes the string table.

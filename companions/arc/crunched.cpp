@@ -222,6 +222,11 @@ void LzwEncoder::put(int code, bool clearing) {
   word |= static_cast<uint32_t>(code) << (offset & 7);
   std::memcpy(group + (offset >> 3), &word, 4);
   offset += bits;
+  if (offset == bits * 8 || next_free > max_code || clearing) [[unlikely]] group_end(clearing);
+}
+
+// A full group goes out; a change of width, or a clear, ends the group early.
+void LzwEncoder::group_end(bool clearing) {
   if (offset == bits * 8) flush_group(bits);
   if (next_free > max_code || clearing) {
     if (offset > 0) flush_group(bits);
