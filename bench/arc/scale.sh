@@ -59,10 +59,16 @@ rm -rf "$work/many" "$work/many_x" "$work/many_y" "$work"/*.ARC
 
 # Deleting half the members of a big archive: the even-numbered ones, named in a list
 # file for pkarc and on the command line for arc.
+# The archive is made a thousand files at a time, from directories of their own.
 mkdir -p "$work/del"
 tiny_files "$delete" "$work/del"
-(cd "$work/del" && $bin/pkarc -a ../P.ARC '*.*' > /dev/null)
 (cd "$work/del" && ls F*[02468].TXT) > "$work/HALF.LST"
+(cd "$work/del" && ls | split -l 1000 -d -a 3 - ../part.)
+for part in "$work"/part.*; do
+  mkdir -p "$part.d" && (cd "$work/del" && xargs mv -t "$part.d" < "$part")
+  (cd "$part.d" && $bin/pkarc -a ../P.ARC '*.*' > /dev/null)
+done
+rm -rf "$work"/part.*
 echo "delete: $delete members, half of them deleted"
 row "delete half" "$work" "cp P.ARC D.ARC; $bin/pkarc -d D.ARC @HALF.LST" "cp P.ARC E.ARC; arc d E.ARC \$(cat HALF.LST)"
 rm -rf "$work/del" "$work"/*.ARC "$work/HALF.LST"

@@ -188,6 +188,15 @@ int arc_stream_choose(const ArcRead& read, unsigned workers, ArcStreamChoice* ch
                       size_t piece_size = arc_stream_piece);
 int arc_stream_code(const ArcStreamChoice& choice, const ArcRead& read, const std::string& password,
                     const ArcWrite& write, size_t piece_size = arc_stream_piece);
+// The same with the members' data read by the caller while the workers already
+// compress: `load(i, &data)` gives member i's data (valid until the call returns), or
+// false when it cannot be read. Members are loaded on the calling thread, longest
+// first by `sizes` (what the caller expects them to hold). Result false, with no
+// members, once a load fails.
+using ArcLoad = std::function<bool(size_t member, std::span<const uint8_t>* data)>;
+bool arc_compress_loaded(const std::vector<uint64_t>& sizes, const ArcLoad& load, const std::string& password,
+                         unsigned workers, std::vector<ArcPackedMember>* results);
+
 // Compresses with one method (2, 3, 4, 8 or 9); no garbling. Used by the tests.
 std::vector<uint8_t> arc_compress_method(uint8_t type, std::span<const uint8_t> original);
 

@@ -204,16 +204,29 @@ struct Batch {
   std::vector<std::unique_ptr<Member>> members;
   std::deque<Task> ready;   // tasks free to start, in the order to take them
   size_t unfinished = 0;    // tasks not yet done, ready or not
+  bool loading = false;     // more members may come
   std::mutex lock;
   std::condition_variable changed;
 };
+
+// Queues a member's tasks (under the batch's lock).
+void queue_member(Batch& b, size_t i) {
+  if (b.members[i]->original.size() < split_size) {
+    b.ready.push_back({i, whole_member});
+    ++b.unfinished;
+  } else {
+    b.ready.push_back({i, packing});
+    b.ready.push_back({i, squashing});
+    b.unfinished += 3;
+  }
+}
 
 // Takes the first ready task until every task is done; a finished packing makes its
 // member's crunching ready, first in line.
 void work(Batch& b) {
   std::unique_lock<std::mutex> hold(b.lock);
   for (;;) {
-    if (b.unfinished == 0) return;
+    if (b.unfinished == 0 && !b.loading) return;
     if (b.ready.empty()) {
       b.changed.wait(hold);
       continue;
@@ -241,30 +254,53 @@ void work(Batch& b) {
 // the last tasks are the short ones and every worker stays busy to the end.
 std::vector<ArcPackedMember> arc_compress_all(const std::vector<std::span<const uint8_t>>& originals,
                                               const std::string& password, unsigned workers) {
+  std::vector<uint64_t> sizes;
+  for (const auto& o : originals) sizes.push_back(o.size());
+  std::vector<ArcPackedMember> results;
+  arc_compress_loaded(sizes, [&](size_t i, std::span<const uint8_t>* data) {
+    *data = originals[i];
+    return true;
+  }, password, workers, &results);
+  return results;
+}
+
+// The workers start at once and take each member's tasks as soon as it is loaded.
+bool arc_compress_loaded(const std::vector<uint64_t>& sizes, const ArcLoad& load, const std::string& password,
+                         unsigned workers, std::vector<ArcPackedMember>* results) {
   Batch b;
-  std::vector<size_t> order(originals.size());
-  for (size_t i = 0; i < originals.size(); ++i) {
+  std::vector<size_t> order(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
     b.members.push_back(std::make_unique<Member>());
-    start(*b.members[i], originals[i]);
     order[i] = i;
   }
-  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return originals[x].size() > originals[y].size(); });
-  for (size_t i : order) {
-    if (originals[i].size() < split_size) {
-      b.ready.push_back({i, whole_member});
-      ++b.unfinished;
-    } else {
-      b.ready.push_back({i, packing});
-      b.ready.push_back({i, squashing});
-      b.unfinished += 3;
-    }
-  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return sizes[x] > sizes[y]; });
+  b.loading = true;
   std::vector<std::thread> threads;
-  size_t useful = std::min<size_t>(workers, b.ready.size() + 1);
+  size_t tasks = 0;
+  for (uint64_t size : sizes) tasks += size < split_size ? 1 : 3;
+  size_t useful = std::min<size_t>(workers, tasks);
   for (size_t t = 1; t < useful; ++t) threads.emplace_back(work, std::ref(b));
+  bool loaded = true;
+  for (size_t i : order) {
+    std::span<const uint8_t> data;
+    if (!load(i, &data)) {
+      loaded = false;
+      break;
+    }
+    start(*b.members[i], data);
+    std::lock_guard<std::mutex> hold(b.lock);
+    queue_member(b, i);
+    b.changed.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> hold(b.lock);
+    b.loading = false;
+    b.changed.notify_all();
+  }
   work(b);
   for (std::thread& t : threads) t.join();
-  std::vector<ArcPackedMember> results;
-  for (auto& m : b.members) results.push_back(finish(*m, password));
-  return results;
+  results->clear();
+  if (!loaded) return false;
+  for (auto& m : b.members) results->push_back(finish(*m, password));
+  return true;
 }

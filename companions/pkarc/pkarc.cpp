@@ -101,51 +101,57 @@ std::vector<OutMember> old_members(const Run& run) {
 // New members are made as the archive is written, in its order: files up to
 // `small_file` bytes are read whole and compressed side by side in batches of at most
 // `batch_bytes`; a larger file is compressed on its own, in two passes over it, piece
-// by piece. So memory stays bounded whatever the sizes and counts of the files.
-constexpr size_t small_file = 4u << 20;
-
+// by piece. Both grow with the workers, so memory stays bounded whatever the sizes and
+// counts of the files (a member's trials take a few times its size).
 struct Making {
   Run* run = nullptr;
   std::vector<OutMember>* members = nullptr;
   unsigned workers = 1;
+  size_t small_file = 0;
   size_t batch_bytes = 0;
   std::vector<size_t> batch;                 // the batch made last: indexes into members
   std::vector<ArcPackedMember> packed;       // their data, in that order
+  std::vector<bool> grown;                   // too large by the time they were read
   size_t next = 0;                           // of the batch, the next to be written
   std::vector<std::string> report;           // a line per new member, told once all is written
 };
 
-// Reads the sources from members[at] on, as far as the batch goes, and compresses
-// them side by side. A file too large for a batch ends it; when it is the first, the
-// batch is empty.
+// The new members from members[at] on, as far as the batch goes (a file too large
+// for a batch ends it; when it is the first, the batch is empty), read while the
+// workers compress those read already. A file that has grown too large since it was
+// found is left out, and goes alone at its turn.
 bool make_batch(Making& k, size_t at) {
   std::vector<OutMember>& members = *k.members;
   k.batch.clear();
   k.packed.clear();
+  k.grown.clear();
   k.next = 0;
-  std::vector<ArcFileData> files;
-  size_t bytes = 0;
+  std::vector<uint64_t> sizes;
+  uint64_t bytes = 0;
   for (size_t i = at; i < members.size(); ++i) {
-    OutMember& m = members[i];
+    const OutMember& m = members[i];
     if (m.from_old) continue;
-    if (!k.batch.empty() && bytes + m.found_size > k.batch_bytes) break;
-    ArcFileData file;
-    if (int error = arc_read_file(m.source.c_str(), &file, small_file)) {
+    if (m.found_size > k.small_file || (!k.batch.empty() && bytes + m.found_size > k.batch_bytes)) break;
+    bytes += m.found_size;
+    k.batch.push_back(i);
+    sizes.push_back(m.found_size);
+  }
+  std::vector<ArcFileData> files(k.batch.size());
+  k.grown.assign(k.batch.size(), false);
+  auto load = [&](size_t j, std::span<const uint8_t>* data) {
+    OutMember& m = members[k.batch[j]];
+    if (int error = arc_read_file(m.source.c_str(), &files[j], k.small_file)) {
       fail(*k.run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
       return false;
     }
-    if (!file.whole) break;
-    m.header.date = file.date;
-    m.header.time = file.time;
-    m.header.length = static_cast<uint32_t>(file.bytes.size());
-    bytes += file.bytes.size();
-    k.batch.push_back(i);
-    files.push_back(std::move(file));
-  }
-  std::vector<std::span<const uint8_t>> originals;
-  for (const ArcFileData& f : files) originals.emplace_back(f.bytes);
-  k.packed = arc_compress_all(originals, k.run->command.password, k.workers);
-  return true;
+    k.grown[j] = !files[j].whole;
+    m.header.date = files[j].date;
+    m.header.time = files[j].time;
+    m.header.length = static_cast<uint32_t>(files[j].bytes.size());
+    *data = files[j].bytes;
+    return true;
+  };
+  return arc_compress_loaded(sizes, load, k.run->command.password, k.workers, &k.packed);
 }
 
 // Sequential reads of a source file through DOS, keeping the first DOS error.
@@ -208,7 +214,10 @@ bool make_member(Making& k, size_t index, ArcOutput& out) {
     if (!make_batch(k, index)) return false;
     batched = !k.batch.empty();
   }
-  if (batched) {
+  if (batched && k.grown[k.next]) {
+    ++k.next;
+    if (!make_large(k, m, out)) return false;
+  } else if (batched) {
     ArcPackedMember& p = k.packed[k.next++];
     m.header.type = p.type;
     m.header.crc = p.crc;
@@ -399,7 +408,8 @@ int add_files(Run& run, char letter) {
   making.run = &run;
   making.workers = arc_worker_count();
   making.report.resize(chosen.size());
-  making.batch_bytes = (8u << 20) + (size_t{2} << 20) * making.workers;
+  making.batch_bytes = (size_t{8} << 20) + (size_t{2} << 20) * making.workers;
+  making.small_file = (size_t{2} << 20) + (size_t{1} << 20) * making.workers;
   std::string comment = run.exists ? run.old.directory.comment : "";
   if (!write_archive(run, members, comment, &making)) return run.status;
   // The new archive is on disk now: only then do the moved files go.
