@@ -102,7 +102,9 @@ std::vector<OutMember> old_members(const Run& run) {
 // `small_file` bytes are read whole and compressed side by side in batches of at most
 // `batch_bytes`; a larger file is compressed on its own, in two passes over it, piece
 // by piece. Both grow with the workers, so memory stays bounded whatever the sizes and
-// counts of the files (a member's trials take a few times its size).
+// counts of the files (a member's trials take a few times its size, and a member in a
+// batch a kilobyte or two besides: `batch_members` bounds those).
+constexpr size_t batch_members = 4096;
 struct Making {
   Run* run = nullptr;
   std::vector<OutMember>* members = nullptr;
@@ -131,7 +133,9 @@ bool make_batch(Making& k, size_t at) {
   for (size_t i = at; i < members.size(); ++i) {
     const OutMember& m = members[i];
     if (m.from_old) continue;
-    if (m.found_size > k.small_file || (!k.batch.empty() && bytes + m.found_size > k.batch_bytes)) break;
+    if (m.found_size > k.small_file || k.batch.size() == batch_members ||
+        (!k.batch.empty() && bytes + m.found_size > k.batch_bytes))
+      break;
     bytes += m.found_size;
     k.batch.push_back(i);
     sizes.push_back(m.found_size);
