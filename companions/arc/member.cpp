@@ -10,9 +10,18 @@ namespace {
 
 // Runs the member's decoder on the input into an output stage set up for its method.
 int expand_input(const ArcHeader& header, ExpandInput& in, const ArcWrite& write) {
-  auto out = std::make_unique<Expander>();
+  // One output stage per thread: a member of a few bytes must not pay for clearing it.
+  static thread_local std::unique_ptr<Expander> stage(new Expander);
+  Expander* out = stage.get();
   out->write = &write;
   out->limit = header.length;
+  out->count = 0;
+  out->crc = 0;
+  out->repeat = false;
+  out->last = 0;
+  out->error = arc_ok;
+  out->staged = 0;
+  out->used = 0;
   uint8_t type = header.type;
   out->unpack = type == arc_packed || type == arc_squeezed || type == arc_crunched_6 ||
                 type == arc_crunched_7 || type == arc_crunched;
