@@ -86,25 +86,14 @@ void dos_directories_start(const char* passed) {
   }
 }
 
-// The entry of a listing whose DOS name is dos, or nullptr.
-static const DosEntry* find_dos(const std::vector<DosEntry>& entries, const std::string& dos) {
-  for (const DosEntry& e : entries)
-    if (e.dos == dos) return &e;
-  return nullptr;
-}
-
 // The 8.3 names of the components of a drive directory.
 bool dos_dir_names(uint8_t drive, const std::vector<std::string>& dir, std::vector<std::string>* names) {
   names->clear();
   std::vector<std::string> walked;
-  std::vector<DosEntry> entries;
+  DosEntry found;
   for (const std::string& name : dir) {
-    if (!dos_list_directory(dos_host_dir(drive, walked), &entries)) return false;
-    const DosEntry* found = nullptr;
-    for (const DosEntry& e : entries)
-      if (e.host == name) found = &e;
-    if (found == nullptr) return false;
-    names->push_back(found->dos);
+    if (dos_directory_entry(dos_host_dir(drive, walked), DosLookup::host_name, name, &found) != 1) return false;
+    names->push_back(found.dos);
     walked.push_back(name);
   }
   return true;
@@ -152,7 +141,7 @@ int dos_resolve(const char* path, DosPath* out) {
       part += *p;
     }
   }
-  std::vector<DosEntry> entries;
+  DosEntry entry;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& name = parts[i];
     bool last = i + 1 == parts.size();
@@ -171,13 +160,14 @@ int dos_resolve(const char* path, DosPath* out) {
     char fcb[11];
     int kind = dos_component_fcb(name, fcb);
     if (kind < 0 || (kind > 0 && !last)) return DOS_PATH_NOT_FOUND;
-    if (!dos_list_directory(dos_host_dir(drive, out->dir), &entries)) return DOS_PATH_NOT_FOUND;
+    int looked = dos_directory_entry(dos_host_dir(drive, out->dir), DosLookup::dos_name, dos_fcb_text(fcb), &entry);
+    if (looked < 0) return DOS_PATH_NOT_FOUND;
     if (kind > 0) {
       out->given = name;
       out->directory = false;
       return 0;
     }
-    const DosEntry* found = find_dos(entries, dos_fcb_text(fcb));
+    const DosEntry* found = looked > 0 ? &entry : nullptr;
     if (!last) {
       if (found == nullptr || !found->directory) return DOS_PATH_NOT_FOUND;
       out->dir.push_back(found->host);
@@ -377,15 +367,11 @@ uint8_t dos_drive_holding(const std::string& path, size_t* root_length) {
 static int dos_form(const std::string& path, uint8_t drive, size_t root_length, std::string* out) {
   std::vector<std::string> host_names = dos_split_host(path, root_length);
   std::vector<std::string> names;
-  std::vector<DosEntry> entries;
   std::vector<std::string> walked;
+  DosEntry found;
   for (size_t k = 0; k < host_names.size(); ++k) {
-    const DosEntry* found = nullptr;
-    if (dos_list_directory(dos_host_dir(drive, walked), &entries))
-      for (const DosEntry& e : entries)
-        if (e.host == host_names[k]) found = &e;
-    if (found != nullptr) {
-      names.push_back(found->dos);
+    if (dos_directory_entry(dos_host_dir(drive, walked), DosLookup::host_name, host_names[k], &found) == 1) {
+      names.push_back(found.dos);
     } else {
       std::string plain = dos_plain_name(host_names[k]);
       if (plain.empty() || k + 1 != host_names.size()) return DOS_PATH_NOT_FOUND;

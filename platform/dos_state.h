@@ -103,8 +103,16 @@ void dos_assign_names(std::vector<DosEntry>* entries);
 // links and special files left out), with DOS names, sorted by host name. A name
 // handed out before keeps its DOS name while it exists, however the directory changes
 // meanwhile; a directory listed for the first time is named by dos_assign_names.
-// false when it cannot be read.
+// false when it cannot be read. The listing is kept and found again without reading
+// the directory while it has not changed (a watch on it, else its times, tell).
 bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entries);
+// One entry of that listing by its DOS name or by its host name, without copying the
+// rest: 1 found, 0 no such entry, -1 the directory cannot be read.
+enum class DosLookup { dos_name, host_name };
+int dos_directory_entry(const std::string& host_dir, DosLookup by, const std::string& name, DosEntry* entry);
+// For the tests: whether directories are watched for changes (the default), or only
+// their times are looked at. Kept listings are dropped either way.
+void dos_directory_watch_allow(bool allowed);
 // The names kept that differ from what dos_assign_names alone gives, as text for a
 // started program (at most limit characters), and the start from such a text (nullptr
 // or "": nothing kept).

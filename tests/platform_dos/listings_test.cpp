@@ -1,0 +1,206 @@
+// Kept directory listings: changes made by another process, on the host directly or
+// through the DOS services are seen at the next look, and the names handed out stay
+// with their files. Every case runs with the directory watched and with its times alone.
+#include "tests/platform_dos/dos_fixture.h"
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "platform/dos_state.h"
+
+namespace {
+
+using V = std::vector<std::string>;
+
+class DosListings : public DosTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    dos_directory_watch_allow(GetParam());
+  }
+  void TearDown() override {
+    dos_directory_watch_allow(true);
+    DosTest::TearDown();
+  }
+
+  // Runs a shell command in the drive's root, as another process.
+  void run(const std::string& command) const {
+    ASSERT_EQ(std::system(("cd '" + root + "' && " + command).c_str()), 0) << command;
+  }
+};
+
+// Every entry a search finds, as "NAME attribute", in listing order.
+V search(const std::string& pattern) {
+  V found;
+  DosFind find;
+  int error = dos_find_first(pattern.c_str(), DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN, &find);
+  while (error == 0) {
+    char attribute[4];
+    std::snprintf(attribute, sizeof attribute, "%02X", find.attribute);
+    found.push_back(std::string(find.name) + " " + attribute);
+    error = dos_find_next(&find);
+  }
+  return found;
+}
+
+// Whether a DOS path opens as a file.
+bool opens(const std::string& path) {
+  uint16_t handle;
+  if (dos_open(path.c_str(), DOS_OPEN_READ, &handle) != 0) return false;
+  dos_close(handle);
+  return true;
+}
+
+struct HostChange {
+  const char* what;
+  const char* before;   // shell command run before the first listing ("" none)
+  const char* command;  // the change, by another process
+  const char* dir;      // the directory looked at ("" the root)
+  V after;              // what a search shows then
+};
+
+const HostChange host_changes[] = {
+    {"created", "", "touch new.txt", "", {"LONGNA~1.TXT 20", "NEW.TXT 20", "OLD.TXT 20", "SUB 10"}},
+    {"deleted", "", "rm old.txt", "", {"LONGNA~1.TXT 20", "SUB 10"}},
+    {"renamed", "", "mv old.txt new.txt", "", {"LONGNA~1.TXT 20", "NEW.TXT 20", "SUB 10"}},
+    {"renamed only in case", "", "mv old.txt Old.txt", "", {"OLD.TXT 20", "LONGNA~1.TXT 20", "SUB 10"}},
+    // A new long name sorting first takes the next free number; the alias handed out stays.
+    {"long name added", "", "touch longname_a.txt",
+     "", {"LONGNA~2.TXT 20", "LONGNA~1.TXT 20", "OLD.TXT 20", "SUB 10"}},
+    {"moved to another directory", "", "mv old.txt sub/", "SUB", {". 10", ".. 10", "INNER.TXT 20", "OLD.TXT 20"}},
+    {"moved out of it", "", "mv sub/inner.txt .", "", {"INNER.TXT 20", "LONGNA~1.TXT 20", "OLD.TXT 20", "SUB 10"}},
+    {"made a directory", "", "rm old.txt && mkdir old.txt", "", {"LONGNA~1.TXT 20", "OLD.TXT 10", "SUB 10"}},
+    {"directory replaced", "", "rm -r sub && mkdir sub && touch sub/other.txt", "SUB",
+     {". 10", ".. 10", "OTHER.TXT 20"}},
+    {"link made", "", "ln -s old.txt link.txt", "", {"LINK.TXT 20", "LONGNA~1.TXT 20", "OLD.TXT 20", "SUB 10"}},
+    // The target of a dangling link appears: the directory itself does not change.
+    {"link target made", "ln -s sub/later.txt link.txt", "touch sub/later.txt",
+     "", {"LINK.TXT 20", "LONGNA~1.TXT 20", "OLD.TXT 20", "SUB 10"}},
+    {"link target gone", "ln -s sub/inner.txt link.txt", "rm sub/inner.txt",
+     "", {"LONGNA~1.TXT 20", "OLD.TXT 20", "SUB 10"}},
+    {"hidden name added", "", "touch .hidden", "", {"HIDDEN~1 22", "LONGNA~1.TXT 20", "OLD.TXT 20", "SUB 10"}},
+};
+
+TEST_P(DosListings, ChangesByAnotherProcessAreSeen) {
+  for (const HostChange& change : host_changes) {
+    SCOPED_TRACE(change.what);
+    write_file("old.txt");
+    write_file("longname_b.txt");
+    make_dir("sub");
+    write_file("sub/inner.txt");
+    if (*change.before != '\0') run(change.before);
+    std::string pattern = std::string(change.dir) + (*change.dir != '\0' ? "\\*.*" : "*.*");
+    V before = search(pattern);
+    ASSERT_FALSE(before.empty());
+    // Looked up by name too, so the directory is held before the change.
+    EXPECT_TRUE(opens(*change.dir != '\0' ? "SUB\\INNER.TXT" : "OLD.TXT"));
+    run(change.command);
+    // At once, within the time stamp tick of the change.
+    EXPECT_EQ(search(pattern), change.after);
+    for (const std::string& seen : before) {
+      std::string name = seen.substr(0, seen.find(' '));
+      if (seen.substr(seen.find(' ') + 1, 1) != "2") continue;  // directories
+      std::string path = *change.dir != '\0' ? std::string(change.dir) + "\\" + name : name;
+      bool still = std::find(change.after.begin(), change.after.end(), seen) != change.after.end();
+      EXPECT_EQ(opens(path), still) << path;
+    }
+    for (const std::string& seen : change.after) {
+      std::string name = seen.substr(0, seen.find(' '));
+      std::string path = *change.dir != '\0' ? std::string(change.dir) + "\\" + name : name;
+      if (seen.substr(seen.find(' ') + 1, 1) == "2") {
+        EXPECT_TRUE(opens(path)) << path;
+      }
+    }
+    run("rm -rf ./* ./.hidden");
+    dos_start_plain();
+    dos_directory_watch_allow(GetParam());
+  }
+}
+
+TEST_P(DosListings, OwnChangesAreSeen) {
+  write_file("old.txt", "old");
+  write_file("longname_b.txt");
+  EXPECT_EQ(search("*.*"), (V{"LONGNA~1.TXT 20", "OLD.TXT 20"}));
+  uint16_t handle;
+  ASSERT_EQ(dos_create("new.txt", 0, &handle), 0);
+  dos_close(handle);
+  EXPECT_TRUE(opens("NEW.TXT"));
+  EXPECT_EQ(search("*.*"), (V{"LONGNA~1.TXT 20", "NEW.TXT 20", "OLD.TXT 20"}));
+  ASSERT_EQ(dos_rename("NEW.TXT", "other.txt"), 0);
+  EXPECT_FALSE(opens("NEW.TXT"));
+  EXPECT_TRUE(opens("OTHER.TXT"));
+  ASSERT_EQ(dos_delete("OTHER.TXT"), 0);
+  EXPECT_FALSE(opens("OTHER.TXT"));
+  ASSERT_EQ(dos_mkdir("dir"), 0);
+  ASSERT_EQ(dos_create("dir\\inner.txt", 0, &handle), 0);
+  dos_close(handle);
+  EXPECT_EQ(search("*.*"), (V{"DIR 10", "LONGNA~1.TXT 20", "OLD.TXT 20"}));
+  EXPECT_TRUE(opens("DIR\\INNER.TXT"));
+  ASSERT_EQ(dos_delete("DIR\\INNER.TXT"), 0);
+  ASSERT_EQ(dos_rmdir("DIR"), 0);
+  EXPECT_FALSE(opens("DIR\\INNER.TXT"));
+  // Replacing keeps every name; no scratch name is ever left in sight.
+  for (const char* target : {"OLD.TXT", "FRESH.TXT"}) {
+    ASSERT_EQ(dos_replace_open(target, &handle), 0);
+    ASSERT_EQ(dos_write(handle, "new", 3, nullptr), 0);
+    ASSERT_EQ(dos_replace_commit(handle), 0);
+  }
+  EXPECT_EQ(search("*.*"), (V{"FRESH.TXT 20", "LONGNA~1.TXT 20", "OLD.TXT 20"}));
+  EXPECT_EQ(read_host(host("old.txt")), "new");
+}
+
+// Random changes on the host among names that share aliases, clash in case or look
+// like aliases: a name handed out stays with its file while that exists, and the
+// names after every step are the same whether the directory is watched or only its
+// times are looked at (which reads it again on every change).
+TEST_P(DosListings, NamesStayWithTheirFiles) {
+  const V pool = {"longname_a.txt", "longname_b.txt", "longname_c.txt", "LONGNA~1.TXT", "readme",
+                  "README",         "ReadMe",         "x+y",            "x y",          "plain.txt"};
+  auto steps = [&](bool watched) {
+    run("rm -rf ./*");
+    dos_start_plain();
+    dos_directory_watch_allow(watched);
+    std::mt19937 random(11);
+    std::vector<V> seen;
+    std::map<std::string, std::string> names;  // host name -> DOS name while it exists
+    for (int step = 0; step < 120; ++step) {
+      for (int changes = 1 + int(random() % 3); changes > 0; --changes) {
+        const std::string& a = pool[random() % pool.size()];
+        const std::string& b = pool[random() % pool.size()];
+        if (random() % 3 == 0)
+          std::rename(host(a).c_str(), host(b).c_str());
+        else if (random() % 2 == 0)
+          write_file(a);
+        else
+          unlink(host(a).c_str());
+      }
+      std::vector<DosEntry> entries;
+      EXPECT_TRUE(dos_list_directory(root, &entries));
+      std::map<std::string, std::string> now;
+      V listed;
+      for (const DosEntry& e : entries) {
+        now[e.host] = e.dos;
+        listed.push_back(e.host + "=" + e.dos);
+        auto before = names.find(e.host);
+        if (before != names.end()) {
+          EXPECT_EQ(e.dos, before->second) << e.host << " at step " << step;
+        }
+      }
+      names = now;
+      seen.push_back(listed);
+    }
+    return seen;
+  };
+  std::vector<V> first = steps(GetParam());
+  std::vector<V> other = steps(!GetParam());
+  EXPECT_EQ(first, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watched, DosListings, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Watched" : "TimesAlone";
+                         });
+
+}  // namespace
