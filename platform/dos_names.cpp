@@ -190,7 +190,10 @@ struct KeptDirectory {
   // name and tell when the content changed.
   bool listed = false;
   std::unordered_map<std::string, std::string> by_dos;  // DOS name -> host name
-  std::set<std::string> links;    // entries that are links: their targets change unseen
+  // Links: their targets change unseen. Those listed are looked at again when the
+  // whole directory is read, when a name is added and when they are looked up; those
+  // left out (dangling, or to something else) at every check.
+  std::set<std::string> links, other_links;
   std::set<std::string> touched;  // names the watch reported since the last check
   int watch = -1;                 // the inotify watch, -1 none
   struct timespec status_changed = {}, modified = {};  // the directory's times then
@@ -360,6 +363,7 @@ static KeptDirectory* list_afresh(const std::string& path) {
   watch_directory(&kept, key, path);
   kept.touched.clear();
   kept.links.clear();
+  kept.other_links.clear();
   std::vector<DosEntry> entries;
   while (struct dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
@@ -369,10 +373,10 @@ static KeptDirectory* list_afresh(const std::string& path) {
     } else if (d->d_type == DT_REG) {
       directory = false;
     } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
-      if (d->d_type == DT_LNK) kept.links.insert(d->d_name);
       struct stat st;
-      if (stat(dos_host_join(path, d->d_name).c_str(), &st) != 0) continue;
-      if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+      bool listed = stat(dos_host_join(path, d->d_name).c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode));
+      if (d->d_type == DT_LNK) (listed ? kept.links : kept.other_links).insert(d->d_name);
+      if (!listed) continue;
       directory = S_ISDIR(st.st_mode);
     } else {
       continue;
@@ -403,20 +407,16 @@ static int entry_kind(const std::string& path, const std::string& name, bool* li
   return S_ISDIR(st.st_mode) ? 1 : S_ISREG(st.st_mode) ? 0 : -1;
 }
 
-// Brings a listed directory up to date with the names reported and its links: names
-// gone free their DOS names, then new ones are named as a new listing would name them.
-static void take_changes(KeptDirectory* kept, const std::string& path) {
-  std::set<std::string> looked_at;
-  looked_at.swap(kept->touched);
-  looked_at.insert(kept->links.begin(), kept->links.end());
-  std::vector<DosEntry> added;  // in host order, as looked_at is
-  for (const std::string& host : looked_at) {
+// Looks at names of a listed directory again: those gone free their DOS names at
+// once, new ones are added to the list to be named.
+static void look_again(KeptDirectory* kept, const std::string& path, const std::set<std::string>& names,
+                       std::vector<DosEntry>* added) {
+  for (const std::string& host : names) {
     bool link;
     int kind = entry_kind(path, host, &link);
-    if (link)
-      kept->links.insert(host);
-    else
-      kept->links.erase(host);
+    kept->links.erase(host);
+    kept->other_links.erase(host);
+    if (link) (kind >= 0 ? kept->links : kept->other_links).insert(host);
     auto it = kept->names.find(host);
     if (kind < 0) {
       if (it == kept->names.end()) continue;
@@ -426,10 +426,30 @@ static void take_changes(KeptDirectory* kept, const std::string& path) {
     } else if (it != kept->names.end()) {
       it->second.directory = kind == 1;
     } else {
-      added.push_back(DosEntry{host, "", kind == 1});
+      added->push_back(DosEntry{host, "", kind == 1});
     }
   }
+}
+
+// Brings a listed directory up to date with the names reported and its links (all of
+// them when every_link): names gone free their DOS names, then new ones are named as
+// a new listing would name them, in host order.
+static void take_changes(KeptDirectory* kept, const std::string& path, bool every_link) {
+  std::set<std::string> looked_at;
+  looked_at.swap(kept->touched);
+  looked_at.insert(kept->other_links.begin(), kept->other_links.end());
+  if (every_link) looked_at.insert(kept->links.begin(), kept->links.end());
+  std::vector<DosEntry> added;
+  look_again(kept, path, looked_at, &added);
   if (added.empty()) return;
+  if (!every_link) {
+    // A link whose target went frees its name for the new ones, as a listing would.
+    std::set<std::string> links;
+    for (const std::string& host : kept->links)
+      if (looked_at.count(host) == 0) links.insert(host);
+    look_again(kept, path, links, &added);
+  }
+  std::sort(added.begin(), added.end(), [](const DosEntry& a, const DosEntry& b) { return a.host < b.host; });
   name_the_rest(&added, [kept](const std::string& dos, const DosEntry& e) {
     return kept->by_dos.emplace(dos, e.host).second;
   });
@@ -439,7 +459,7 @@ static void take_changes(KeptDirectory* kept, const std::string& path) {
 
 // A directory's record with its names true to its content now; nullptr when it
 // cannot be read.
-static KeptDirectory* current_directory(const std::string& path) {
+static KeptDirectory* current_directory(const std::string& path, bool every_link) {
   read_reports();
   struct stat self;
   if (stat(path.c_str(), &self) != 0) return nullptr;
@@ -454,7 +474,8 @@ static KeptDirectory* current_directory(const std::string& path) {
     // change the watch does not see (another machine's, on a network file system).
     bool fresh = kept.watch >= 0 ? unmoved || !kept.touched.empty() : unmoved && kept.settled;
     if (fresh) {
-      if (!kept.touched.empty() || !kept.links.empty()) take_changes(&kept, path);
+      if (!kept.touched.empty() || !kept.other_links.empty() || (every_link && !kept.links.empty()))
+        take_changes(&kept, path, every_link);
       kept.path = path;
       kept.status_changed = self.st_ctim;
       kept.modified = self.st_mtim;
@@ -468,7 +489,7 @@ static KeptDirectory* current_directory(const std::string& path) {
 // Regular files and directories of a host directory, with their DOS names.
 bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entries) {
   entries->clear();
-  KeptDirectory* kept = current_directory(host_dir);
+  KeptDirectory* kept = current_directory(host_dir, true);
   if (kept == nullptr) return false;
   entries->reserve(kept->names.size());
   for (const auto& [host, name] : kept->names) entries->push_back(DosEntry{host, name.dos, name.directory});
@@ -477,7 +498,7 @@ bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entr
 
 // One entry of a host directory by its DOS or host name.
 int dos_directory_entry(const std::string& host_dir, DosLookup by, const std::string& name, DosEntry* entry) {
-  KeptDirectory* kept = current_directory(host_dir);
+  KeptDirectory* kept = current_directory(host_dir, false);
   if (kept == nullptr) return -1;
   auto it = kept->names.end();
   if (by == DosLookup::host_name) {
@@ -485,6 +506,13 @@ int dos_directory_entry(const std::string& host_dir, DosLookup by, const std::st
   } else {
     auto dos = kept->by_dos.find(name);
     if (dos != kept->by_dos.end()) it = kept->names.find(dos->second);
+  }
+  if (it != kept->names.end() && kept->links.count(it->first) != 0) {
+    // A link: its target may have gone or changed kind since.
+    std::string host = it->first;
+    std::vector<DosEntry> added;
+    look_again(kept, host_dir, {host}, &added);
+    it = kept->names.find(host);
   }
   if (it == kept->names.end()) return 0;
   *entry = DosEntry{it->first, it->second.dos, it->second.directory};
@@ -536,7 +564,7 @@ std::string dos_kept_names_export(size_t limit) {
         st.st_ino != key.second)
       continue;
     uint64_t use = it->second.last_use;
-    if (current_directory(path) != nullptr && (it = kept_directories.find(key)) != kept_directories.end())
+    if (current_directory(path, true) != nullptr && (it = kept_directories.find(key)) != kept_directories.end())
       it->second.last_use = use;
   }
   std::vector<decltype(kept_directories)::iterator> differing;
