@@ -123,6 +123,8 @@ struct KeptName {
 
 // Names the entries that have no name yet, in their order: plain names first, then
 // aliases with the lowest free number. claim(name, entry) takes a name when it is free.
+// Host names with the same first alias have the same series of aliases, and the ones
+// before the last taken are all in use: the next of them starts after it.
 template <typename Claim>
 static void name_the_rest(std::vector<DosEntry>* entries, Claim claim) {
   for (DosEntry& e : *entries) {
@@ -130,12 +132,15 @@ static void name_the_rest(std::vector<DosEntry>* entries, Claim claim) {
     std::string plain = dos_plain_name(e.host);
     if (!plain.empty() && claim(plain, e)) e.dos = plain;
   }
+  std::unordered_map<std::string, unsigned> next_number;  // by first alias
   for (DosEntry& e : *entries) {
     if (!e.dos.empty()) continue;
-    for (unsigned n = 1;; ++n) {
+    unsigned& next = next_number[dos_alias(e.host, 1)];
+    for (unsigned n = std::max(next, 1u);; ++n) {
       std::string alias = dos_alias(e.host, n);
       if (claim(alias, e)) {
         e.dos = alias;
+        next = n + 1;
         break;
       }
     }
@@ -179,6 +184,12 @@ void dos_assign_names(std::vector<DosEntry>* entries) { assign_names(entries, nu
 // began within the time stamp tick of its last change, since a later change in that
 // same tick leaves the times as they were.
 
+// A directory entry as read: its name and type (DT_...).
+struct RawEntry {
+  std::string host;
+  unsigned char type;
+};
+
 // One directory's names as last listed, by device and inode (the same directory
 // reached through a link or another drive is the same).
 struct KeptDirectory {
@@ -198,7 +209,14 @@ struct KeptDirectory {
   int watch = -1;                 // the inotify watch, -1 none
   struct timespec status_changed = {}, modified = {};  // the directory's times then
   bool settled = false;           // listed after the tick of its last change
+  // A directory read for the first time to find a plain name (no "~") is named only
+  // when something else is asked of it, or after many such look-ups: until then only
+  // the host names that upper-case to that name can hold it.
+  bool named = true;
+  std::vector<RawEntry> unnamed;  // its entries as read
+  unsigned plain_lookups = 0;
 };
+constexpr unsigned unnamed_lookup_limit = 64;
 using DirectoryKey = std::pair<dev_t, ino_t>;
 static std::map<DirectoryKey, KeptDirectory> kept_directories;
 static uint64_t listings;
@@ -341,8 +359,44 @@ static bool settled_after(const struct timespec& stamp, const struct timespec& s
   return begun >= at + tick;
 }
 
-// Reads a directory afresh: regular files and directories, links followed.
-static KeptDirectory* list_afresh(const std::string& path) {
+// The kind of a directory entry as read: 1 a directory, 0 a regular file, -1
+// neither (links followed; a dangling link is neither).
+static int read_kind(const std::string& path, const RawEntry& raw) {
+  if (raw.type == DT_DIR) return 1;
+  if (raw.type == DT_REG) return 0;
+  if (raw.type != DT_LNK && raw.type != DT_UNKNOWN) return -1;
+  struct stat st;
+  if (stat(dos_host_join(path, raw.host).c_str(), &st) != 0) return -1;
+  return S_ISDIR(st.st_mode) ? 1 : S_ISREG(st.st_mode) ? 0 : -1;
+}
+
+// Names the entries of a directory as read: regular files and directories.
+static void name_read_entries(KeptDirectory* kept, const std::string& path, bool first,
+                              const std::vector<RawEntry>& read) {
+  std::vector<DosEntry> entries;
+  entries.reserve(read.size());
+  for (const RawEntry& raw : read) {
+    int kind = read_kind(path, raw);
+    if (raw.type == DT_LNK) (kind >= 0 ? kept->links : kept->other_links).insert(raw.host);
+    if (kind >= 0) entries.push_back(DosEntry{raw.host, "", kind == 1});
+  }
+  name_listing(kept, first, &entries);
+  kept->named = true;
+  kept->unnamed.clear();
+  kept->unnamed.shrink_to_fit();
+}
+
+// Names a directory read only for plain names so far.
+static void name_now(KeptDirectory* kept, const std::string& path) {
+  if (kept->named) return;
+  std::vector<RawEntry> read;
+  read.swap(kept->unnamed);
+  name_read_entries(kept, path, true, read);
+}
+
+// Reads a directory afresh. The first reading of a directory asked only for a plain
+// name (plain_only) is not named yet: its entries are kept as read.
+static KeptDirectory* list_afresh(const std::string& path, bool plain_only) {
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return nullptr;
   struct stat self;
@@ -353,38 +407,34 @@ static KeptDirectory* list_afresh(const std::string& path) {
   }
   DirectoryKey key{self.st_dev, self.st_ino};
   auto found = kept_directories.find(key);
-  bool first = found == kept_directories.end();
-  if (first) {
+  if (found == kept_directories.end()) {
     if (kept_directories.size() >= kept_directory_limit) forget_a_directory();
     found = kept_directories.emplace(key, KeptDirectory{}).first;
+    found->second.named = false;
   }
   KeptDirectory& kept = found->second;
+  // Read before but not named: named as it was then, so that the names it shows are
+  // the ones its first reading gives.
+  if (!kept.named && kept.last_use != 0) name_now(&kept, path);
+  bool first = !kept.named;
   // Watched before it is read, so that no change made meanwhile goes unreported.
   watch_directory(&kept, key, path);
   kept.touched.clear();
   kept.links.clear();
   kept.other_links.clear();
-  std::vector<DosEntry> entries;
+  std::vector<RawEntry> read;
   while (struct dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    bool directory;
-    if (d->d_type == DT_DIR) {
-      directory = true;
-    } else if (d->d_type == DT_REG) {
-      directory = false;
-    } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
-      struct stat st;
-      bool listed = stat(dos_host_join(path, d->d_name).c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode));
-      if (d->d_type == DT_LNK) (listed ? kept.links : kept.other_links).insert(d->d_name);
-      if (!listed) continue;
-      directory = S_ISDIR(st.st_mode);
-    } else {
-      continue;
-    }
-    entries.push_back(DosEntry{d->d_name, "", directory});
+    read.push_back(RawEntry{d->d_name, d->d_type});
   }
   closedir(dir);
-  name_listing(&kept, first, &entries);
+  if (first && plain_only) {
+    kept.unnamed.swap(read);
+    kept.plain_lookups = 0;
+    kept.last_use = ++listings;
+  } else {
+    name_read_entries(&kept, path, first, read);
+  }
   kept.path = path;
   kept.status_changed = self.st_ctim;
   kept.modified = self.st_mtim;
@@ -459,7 +509,11 @@ static void take_changes(KeptDirectory* kept, const std::string& path, bool ever
 
 // A directory's record with its names true to its content now; nullptr when it
 // cannot be read.
-static KeptDirectory* current_directory(const std::string& path, bool every_link) {
+// What a caller asks of a directory: a plain name (an unnamed reading serves), one
+// entry, or all of them.
+enum class Need { plain_name, entry, every_entry };
+
+static KeptDirectory* current_directory(const std::string& path, Need need) {
   read_reports();
   struct stat self;
   if (stat(path.c_str(), &self) != 0) return nullptr;
@@ -474,7 +528,9 @@ static KeptDirectory* current_directory(const std::string& path, bool every_link
     // change the watch does not see (another machine's, on a network file system).
     bool fresh = kept.watch >= 0 ? unmoved || !kept.touched.empty() : unmoved && kept.settled;
     if (fresh) {
-      if (!kept.touched.empty() || !kept.other_links.empty() || (every_link && !kept.links.empty()))
+      bool every_link = need == Need::every_entry;
+      if (!kept.named && (need != Need::plain_name || !kept.touched.empty())) name_now(&kept, path);
+      if (kept.named && (!kept.touched.empty() || !kept.other_links.empty() || (every_link && !kept.links.empty())))
         take_changes(&kept, path, every_link);
       kept.path = path;
       kept.status_changed = self.st_ctim;
@@ -483,13 +539,35 @@ static KeptDirectory* current_directory(const std::string& path, bool every_link
       return &kept;
     }
   }
-  return list_afresh(path);
+  return list_afresh(path, need == Need::plain_name);
+}
+
+// The holder of a plain name in a directory not named yet: of the entries whose host
+// name upper-cases to it, the byte-smallest file or directory, as the first naming
+// gives it.
+static int plain_holder(const KeptDirectory& kept, const std::string& path, const std::string& dos, DosEntry* entry) {
+  const RawEntry* best = nullptr;
+  int best_kind = -1;
+  for (const RawEntry& raw : kept.unnamed) {
+    if (raw.host.size() != dos.size() || (best != nullptr && raw.host >= best->host)) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < dos.size(); ++i)
+      same = std::toupper(static_cast<unsigned char>(raw.host[i])) == static_cast<unsigned char>(dos[i]);
+    if (!same || dos_plain_name(raw.host) != dos) continue;
+    int kind = read_kind(path, raw);
+    if (kind < 0) continue;
+    best = &raw;
+    best_kind = kind;
+  }
+  if (best == nullptr) return 0;
+  *entry = DosEntry{best->host, dos, best_kind == 1};
+  return 1;
 }
 
 // Regular files and directories of a host directory, with their DOS names.
 bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entries) {
   entries->clear();
-  KeptDirectory* kept = current_directory(host_dir, true);
+  KeptDirectory* kept = current_directory(host_dir, Need::every_entry);
   if (kept == nullptr) return false;
   entries->reserve(kept->names.size());
   for (const auto& [host, name] : kept->names) entries->push_back(DosEntry{host, name.dos, name.directory});
@@ -498,8 +576,13 @@ bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entr
 
 // One entry of a host directory by its DOS or host name.
 int dos_directory_entry(const std::string& host_dir, DosLookup by, const std::string& name, DosEntry* entry) {
-  KeptDirectory* kept = current_directory(host_dir, false);
+  bool plain = by == DosLookup::dos_name && name.find('~') == std::string::npos;
+  KeptDirectory* kept = current_directory(host_dir, plain ? Need::plain_name : Need::entry);
   if (kept == nullptr) return -1;
+  if (!kept->named) {
+    if (++kept->plain_lookups <= unnamed_lookup_limit) return plain_holder(*kept, host_dir, name, entry);
+    name_now(kept, host_dir);
+  }
   auto it = kept->names.end();
   if (by == DosLookup::host_name) {
     it = kept->names.find(name);
@@ -555,8 +638,8 @@ std::string dos_kept_names_export(size_t limit) {
   // so that the names a new entry pushed aside are passed on as this program would
   // show them.
   std::vector<std::pair<DirectoryKey, std::string>> listed;
-  for (const auto& [key, kept] : kept_directories)
-    if (!kept.path.empty()) listed.emplace_back(key, kept.path);
+  for (const auto& [key, kept] : kept_directories)  // one not named yet follows the rule
+    if (!kept.path.empty() && kept.named) listed.emplace_back(key, kept.path);
   for (const auto& [key, path] : listed) {
     struct stat st;
     auto it = kept_directories.find(key);
@@ -564,7 +647,7 @@ std::string dos_kept_names_export(size_t limit) {
         st.st_ino != key.second)
       continue;
     uint64_t use = it->second.last_use;
-    if (current_directory(path, true) != nullptr && (it = kept_directories.find(key)) != kept_directories.end())
+    if (current_directory(path, Need::every_entry) != nullptr && (it = kept_directories.find(key)) != kept_directories.end())
       it->second.last_use = use;
   }
   std::vector<decltype(kept_directories)::iterator> differing;

@@ -83,9 +83,23 @@ const HostChange host_changes[] = {
     {"hidden name added", "", "touch .hidden", "", {"HIDDEN~1 22", "LONGNA~1.TXT 20", "OLD.TXT 20", "SUB 10"}},
 };
 
+// The DOS path of a name in the directory looked at.
+std::string in_dir(const HostChange& change, const std::string& name) {
+  return *change.dir != '\0' ? std::string(change.dir) + "\\" + name : name;
+}
+
+// Plain names first: a directory looked up only by them is not named yet.
+V plain_first(V seen) {
+  std::stable_partition(seen.begin(), seen.end(), [](const std::string& e) { return e.find('~') == std::string::npos; });
+  return seen;
+}
+
+// Each change, with the directory first looked at by a search (which names every
+// entry) and by opening a plain name alone.
 TEST_P(DosListings, ChangesByAnotherProcessAreSeen) {
+  for (int searched = 0; searched < 2; ++searched)
   for (const HostChange& change : host_changes) {
-    SCOPED_TRACE(change.what);
+    SCOPED_TRACE(std::string(change.what) + (searched ? ", searched first" : ", opened first"));
     write_file("old.txt");
     write_file("longname_b.txt");
     make_dir("sub");
@@ -94,29 +108,70 @@ TEST_P(DosListings, ChangesByAnotherProcessAreSeen) {
     std::string pattern = std::string(change.dir) + (*change.dir != '\0' ? "\\*.*" : "*.*");
     V before = search(pattern);
     ASSERT_FALSE(before.empty());
-    // Looked up by name too, so the directory is held before the change.
-    EXPECT_TRUE(opens(*change.dir != '\0' ? "SUB\\INNER.TXT" : "OLD.TXT"));
+    if (!searched) {  // what was shown is forgotten: the next look is the first
+      dos_start_plain();
+      dos_directory_watch_allow(GetParam());
+    }
+    EXPECT_TRUE(opens(in_dir(change, *change.dir != '\0' ? "INNER.TXT" : "OLD.TXT")));
     run(change.command);
     // At once, within the time stamp tick of the change.
-    EXPECT_EQ(search(pattern), change.after);
-    for (const std::string& seen : before) {
+    for (const std::string& seen : plain_first(before)) {
       std::string name = seen.substr(0, seen.find(' '));
       if (seen.substr(seen.find(' ') + 1, 1) != "2") continue;  // directories
-      std::string path = *change.dir != '\0' ? std::string(change.dir) + "\\" + name : name;
       bool still = std::find(change.after.begin(), change.after.end(), seen) != change.after.end();
-      EXPECT_EQ(opens(path), still) << path;
+      EXPECT_EQ(opens(in_dir(change, name)), still) << name;
     }
-    for (const std::string& seen : change.after) {
+    for (const std::string& seen : plain_first(change.after)) {
       std::string name = seen.substr(0, seen.find(' '));
-      std::string path = *change.dir != '\0' ? std::string(change.dir) + "\\" + name : name;
       if (seen.substr(seen.find(' ') + 1, 1) == "2") {
-        EXPECT_TRUE(opens(path)) << path;
+        EXPECT_TRUE(opens(in_dir(change, name))) << name;
       }
     }
+    EXPECT_EQ(search(pattern), change.after);
     run("rm -rf ./* ./.hidden");
     dos_start_plain();
     dos_directory_watch_allow(GetParam());
   }
+}
+
+// A directory looked up by plain names alone is read but not named until something
+// else is asked of it: the names found are the ones its naming gives, before and after.
+TEST_P(DosListings, PlainNamesBeforeTheDirectoryIsNamed) {
+  write_file("README.TXT", "upper");
+  write_file("readme.txt", "lower");  // differs in case only: the byte-smaller keeps the name
+  write_file("Data.Txt", "data");
+  make_dir("Sub");
+  ASSERT_EQ(symlink("Data.Txt", host("link.txt").c_str()), 0);
+  ASSERT_EQ(symlink("nothing.txt", host("gone.txt").c_str()), 0);
+  ASSERT_EQ(symlink("Sub", host("dirlink").c_str()), 0);
+  struct Look {
+    const char* name;
+    const char* content;  // nullptr: not found as a file
+  };
+  const Look looks[] = {{"README.TXT", "upper"}, {"readme.txt", "upper"}, {"DATA.TXT", "data"},
+                        {"LINK.TXT", "data"},    {"GONE.TXT", nullptr},   {"SUB", nullptr},
+                        {"DIRLINK", nullptr},    {"NOTHING.TXT", nullptr}};
+  // Past the number of look-ups after which the directory is named anyway.
+  for (int round = 0; round < 80; ++round) {
+    for (const Look& look : looks) {
+      uint16_t handle;
+      int error = dos_open(look.name, DOS_OPEN_READ, &handle);
+      if (look.content == nullptr) {
+        EXPECT_NE(error, 0) << look.name;
+        continue;
+      }
+      ASSERT_EQ(error, 0) << look.name;
+      char text[8] = {};
+      dos_read(handle, text, sizeof text - 1, nullptr);
+      dos_close(handle);
+      EXPECT_STREQ(text, look.content) << look.name;
+    }
+    if (round == 0) {
+      EXPECT_EQ(dos_chdir("DIRLINK"), 0);
+      EXPECT_EQ(dos_chdir(".."), 0);
+    }
+  }
+  EXPECT_EQ(search("*.*"), (V{"DATA.TXT 20", "README.TXT 20", "SUB 10", "DIRLINK 10", "LINK.TXT 20", "README~1.TXT 20"}));
 }
 
 TEST_P(DosListings, OwnChangesAreSeen) {
