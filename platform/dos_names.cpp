@@ -228,6 +228,7 @@ static int watch_fd = -1;
 static bool watch_tried = false;
 static bool watch_allowed = true;
 static std::unordered_map<int, DirectoryKey> watched;
+constexpr size_t touched_limit = 4096;
 constexpr uint32_t watch_mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
 
 // Watches a directory from now on (when the host allows it).
@@ -295,8 +296,14 @@ static void read_reports() {
         kept.listed = false;
       } else if (event->mask & IN_DELETE_SELF) {
         kept.listed = false;
-      } else if (event->len > 0) {
-        kept.touched.insert(event->name);
+      } else if (event->len > 0 && kept.listed) {
+        // A directory that changes a lot while no one looks is read again instead.
+        if (kept.touched.size() >= touched_limit) {
+          kept.touched.clear();
+          kept.listed = false;
+        } else {
+          kept.touched.insert(event->name);
+        }
       }
     }
   }
