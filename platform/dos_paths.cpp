@@ -93,21 +93,53 @@ static const DosEntry* find_dos(const std::vector<DosEntry>& entries, const std:
   return nullptr;
 }
 
+// ASCII letters compared without regard to case.
+static bool same_name_any_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The entry of a listing whose host name is name: that very name, else the first (in
+// host name order) that differs only in case; nullptr when none.
+const DosEntry* dos_find_host(const std::vector<DosEntry>& entries, const std::string& name) {
+  const DosEntry* any_case = nullptr;
+  for (const DosEntry& e : entries) {
+    if (e.host == name) return &e;
+    if (any_case == nullptr && same_name_any_case(e.host, name)) any_case = &e;
+  }
+  return any_case;
+}
+
+// The DOS name of the entry called host in a host directory, "" when it is not there.
+std::string dos_name_in(const std::string& host_dir, const std::string& host) {
+  std::vector<DosEntry> entries;
+  if (!dos_list_directory(host_dir, &entries)) return "";
+  for (const DosEntry& e : entries)
+    if (e.host == host) return e.dos;
+  return "";
+}
+
 // The 8.3 names of the components of a drive directory.
 bool dos_dir_names(uint8_t drive, const std::vector<std::string>& dir, std::vector<std::string>* names) {
   names->clear();
   std::vector<std::string> walked;
-  std::vector<DosEntry> entries;
   for (const std::string& name : dir) {
-    if (!dos_list_directory(dos_host_dir(drive, walked), &entries)) return false;
-    const DosEntry* found = nullptr;
-    for (const DosEntry& e : entries)
-      if (e.host == name) found = &e;
-    if (found == nullptr) return false;
-    names->push_back(found->dos);
+    std::string dos = dos_name_in(dos_host_dir(drive, walked), name);
+    if (dos.empty()) return false;
+    names->push_back(dos);
     walked.push_back(name);
   }
   return true;
+}
+
+// Whether a component is an 8.3 name as it stands: DOS neither refuses nor cuts it.
+static bool whole_dos_name(const std::string& name, int kind, const char fcb[11]) {
+  if (kind < 0) return false;
+  std::string upper = name;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return dos_fcb_text(fcb) == upper;
 }
 
 // The drive, ":\", and the names joined by backslashes: X:\A\B.
@@ -170,14 +202,22 @@ int dos_resolve(const char* path, DosPath* out) {
     }
     char fcb[11];
     int kind = dos_component_fcb(name, fcb);
-    if (kind < 0 || (kind > 0 && !last)) return DOS_PATH_NOT_FOUND;
+    bool wildcard = name.find_first_of("*?") != std::string::npos;
+    if (wildcard && (kind < 0 || !last)) return DOS_PATH_NOT_FOUND;
     if (!dos_list_directory(dos_host_dir(drive, out->dir), &entries)) return DOS_PATH_NOT_FOUND;
-    if (kind > 0) {
+    if (wildcard) {
       out->given = name;
       out->directory = false;
       return 0;
     }
-    const DosEntry* found = find_dos(entries, dos_fcb_text(fcb));
+    // An 8.3 name or alias is looked up as DOS does; a component DOS would refuse or
+    // cut names the host entry it spells out (case aside), so long names typed in full
+    // reach their files.
+    const DosEntry* found = kind == 0 ? find_dos(entries, dos_fcb_text(fcb)) : nullptr;
+    if (!whole_dos_name(name, kind, fcb)) {
+      if (const DosEntry* host = dos_find_host(entries, name)) found = host;
+    }
+    if (found == nullptr && kind < 0) return DOS_PATH_NOT_FOUND;
     if (!last) {
       if (found == nullptr || !found->directory) return DOS_PATH_NOT_FOUND;
       out->dir.push_back(found->host);
@@ -186,6 +226,7 @@ int dos_resolve(const char* path, DosPath* out) {
     out->given = name;
     if (found != nullptr) {
       out->host = found->host;
+      out->dos = found->dos;
       out->directory = found->directory;
     }
     return 0;
@@ -293,7 +334,9 @@ int dos_full_path(const char* path, char* buffer, size_t capacity) {
   if (error != 0) return error;
   std::vector<std::string> names;
   if (!dos_dir_names(resolved.drive, resolved.dir, &names)) return DOS_PATH_NOT_FOUND;
-  if (!resolved.given.empty()) {
+  if (!resolved.host.empty()) {
+    names.push_back(resolved.dos);
+  } else if (!resolved.given.empty()) {
     char fcb[11];
     if (dos_component_fcb(resolved.given, fcb) == 0) {
       names.push_back(dos_fcb_text(fcb));
@@ -377,15 +420,11 @@ uint8_t dos_drive_holding(const std::string& path, size_t* root_length) {
 static int dos_form(const std::string& path, uint8_t drive, size_t root_length, std::string* out) {
   std::vector<std::string> host_names = dos_split_host(path, root_length);
   std::vector<std::string> names;
-  std::vector<DosEntry> entries;
   std::vector<std::string> walked;
   for (size_t k = 0; k < host_names.size(); ++k) {
-    const DosEntry* found = nullptr;
-    if (dos_list_directory(dos_host_dir(drive, walked), &entries))
-      for (const DosEntry& e : entries)
-        if (e.host == host_names[k]) found = &e;
-    if (found != nullptr) {
-      names.push_back(found->dos);
+    std::string dos = dos_name_in(dos_host_dir(drive, walked), host_names[k]);
+    if (!dos.empty()) {
+      names.push_back(dos);
     } else {
       std::string plain = dos_plain_name(host_names[k]);
       if (plain.empty() || k + 1 != host_names.size()) return DOS_PATH_NOT_FOUND;

@@ -113,6 +113,12 @@ void dos_kept_names_start(const char* passed);
 
 // ---- Paths (dos_paths.cpp) ----
 
+// The entry of a listing called name on the host: that very name, else the first one
+// differing from it only in case; nullptr when none.
+const DosEntry* dos_find_host(const std::vector<DosEntry>& entries, const std::string& name);
+// The DOS name of the entry called host in a host directory ("" when it is not there).
+std::string dos_name_in(const std::string& host_dir, const std::string& host);
+
 // A DOS path resolved against the drives: the directory that holds the last component,
 // and that component.
 struct DosPath {
@@ -120,10 +126,16 @@ struct DosPath {
   std::vector<std::string> dir;  // host names below the drive root
   std::string given;             // last component as given ("" when the path is dir itself)
   std::string host;              // existing host name of it, or "" when nothing matches
+  std::string dos;               // the existing entry's DOS name, or "" when nothing matches
   bool directory;                // the existing entry is a directory (or given is "")
 };
+// The name DOS takes the last component as: the existing entry's DOS name, else the
+// component as given.
+inline const std::string& dos_last_name(const DosPath& path) { return path.host.empty() ? path.given : path.dos; }
 // Resolves a path; the directories on the way must exist. Wildcards are allowed in the
-// last component only (then host stays ""). Returns 0, DOS_PATH_NOT_FOUND,
+// last component only (then host stays ""). A component is looked up by its DOS name
+// (an 8.3 name or an alias); one that is not an 8.3 name as it stands (DOS would
+// refuse or cut it) and names a host entry (case aside) is that entry. Returns 0, DOS_PATH_NOT_FOUND,
 // DOS_INVALID_DRIVE.
 int dos_resolve(const char* path, DosPath* out);
 // Host path of a drive directory (and optionally a name in it).
