@@ -167,14 +167,24 @@ bool pattern_matches(const std::string& dos_pattern) {
   return dos_find_first(dos_pattern.c_str(), DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN, &find) == 0;
 }
 
-// Whether DOS, given the typed text, finds its directory at the host directory meant:
-// then a name that does not exist is left as typed. Not when it goes through "." or
-// "..", which DOS programs' own path rules take apart in their own way.
-bool dos_finds_as_typed(const std::string& typed, const std::string& host_dir) {
-  for (const std::string& name : dos_split(typed, '/'))
-    if (name == "." || name == "..") return false;
+// Whether the typed text is a DOS path already that DOS takes as it stands for what it
+// names on the host: every component an 8.3 name or alias as typed (nothing DOS
+// would cut or refuse, no "." or ".."), found in the host directory meant (and as the
+// host entry meant, when host_name is given), that directory within DOS's limits
+// with name_length characters after it.
+bool dos_takes_as_typed(const std::string& typed, const std::string& host_dir, const std::string& host_name,
+                        size_t name_length) {
+  if (typed.size() >= dos_path_size) return false;
+  for (const std::string& name : dos_split(typed, '/')) {
+    char fcb[11];
+    int kind = dos_component_fcb(name, fcb);
+    if (name == "." || name == ".." || kind < 0) return false;
+    if (kind == 0 && dos_fcb_text(fcb) != dos_plain_name(name)) return false;
+  }
   DosPath resolved;
-  return dos_resolve(typed.c_str(), &resolved) == 0 && dos_host_dir(resolved.drive, resolved.dir) == host_dir;
+  if (dos_resolve(typed.c_str(), &resolved) != 0 || dos_host_dir(resolved.drive, resolved.dir) != host_dir) return false;
+  if (!host_name.empty() && resolved.host != host_name) return false;
+  return fits(dos_form(host_dir), name_length);
 }
 
 }  // namespace
@@ -184,6 +194,7 @@ int dos_host_argument(const char* argument, char* buffer, size_t capacity) {
   if (buffer != nullptr && capacity > 0) buffer[0] = '\0';
   if (argument == nullptr || argument[0] == '\0') return DOS_PATH_NOT_FOUND;
   std::string typed = argument;
+  bool closing = typed.back() == '/';
   std::vector<std::string> names = host_names(typed);
   bool pattern = !names.empty() && names.back().find_first_of("*?") != std::string::npos;
   std::vector<std::string> dir_names = names;
@@ -192,28 +203,29 @@ int dos_host_argument(const char* argument, char* buffer, size_t capacity) {
   std::string text;
   if (!pattern && found.found == names.size()) {
     // An existing file or directory; a directory typed with a closing "/" keeps it.
-    bool closing = typed.back() == '/' && found.directory;
-    if (typed.back() == '/' && !found.directory) return DOS_PATH_NOT_FOUND;
+    if (closing && !found.directory) return DOS_PATH_NOT_FOUND;
+    if (!names.empty()) {
+      std::string parent = parent_of(found.path);
+      std::string host_name = found.path.substr(parent.size() + (parent == "/" ? 0 : 1));
+      size_t name_length = found.directory ? 0 : host_name.size();
+      if (dos_takes_as_typed(typed, parent, host_name, name_length)) return DOS_PATH_NOT_FOUND;
+    }
     text = dos_form_of_entry(found.path, found.directory);
     if (!text.empty() && closing && text.back() != '\\') text += '\\';
   } else {
     // A pattern, or a name that does not exist: its directory must exist.
-    bool directory_found = found.directory && found.found + 1 == names.size();
-    if (!directory_found) return DOS_PATH_NOT_FOUND;
+    if (!found.directory || found.found + 1 != names.size() || (pattern && closing)) return DOS_PATH_NOT_FOUND;
     std::string name = names.back();
-    if (pattern && typed.back() == '/') return DOS_PATH_NOT_FOUND;
-    bool matches = false;
+    if (dos_takes_as_typed(typed, found.path, "", name.size())) return DOS_PATH_NOT_FOUND;
     if (pattern) {
-      std::string dir = dos_form_in(found.path, name);
-      matches = !dir.empty() && pattern_matches(dir);
-      if (matches) text = dir;
+      text = dos_form_in(found.path, name);
+      if (!text.empty() && !pattern_matches(text)) text.clear();
     }
     // Nothing of that name: the name as typed, in its directory's DOS form only when a
-    // directory was typed that DOS does not find as typed.
-    if (!matches) {
-      if (typed.find('/') == std::string::npos || dos_finds_as_typed(typed, found.path)) return DOS_PATH_NOT_FOUND;
-      if (typed.back() == '/') name += '\\';
-      text = dos_form_in(found.path, name);
+    // directory was typed (a bare name stays as typed: it may be no path at all).
+    if (text.empty()) {
+      if (typed.find('/') == std::string::npos) return DOS_PATH_NOT_FOUND;
+      text = dos_form_in(found.path, closing ? name + "\\" : name);
     }
   }
   if (text.empty()) return DOS_PATH_NOT_FOUND;

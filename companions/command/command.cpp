@@ -15,8 +15,8 @@
 // passes (dos_passed_line), so it is in no process entry; started from a host shell,
 // it is taken from CMDLINE when that holds this very call (it keeps double blanks),
 // else from the arguments joined by blanks, and blanked in both once taken. From a
-// host shell the arguments are host paths: one that names a file is given in its DOS
-// form (the arguments are then joined by blanks), switches ("/C", "-a") never are.
+// host shell the words after /C are host paths: one that names a file is given in its
+// DOS form (the arguments are then joined by blanks), switches ("/S", "-a") never are.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -344,26 +345,30 @@ std::string call_tail(int argc, char** argv) {
   return text;
 }
 
-// A switch, never a path: "-" and anything, or "/" and one or two characters ("/C",
-// "/?").
+// A switch, never a path: "-" and anything, or "/" and a name that is no host entry
+// ("/S", "/?").
 bool is_switch(const std::string& word) {
-  return word[0] == '-' || (word[0] == '/' && word.size() <= 3 && word.find('/', 1) == std::string::npos);
+  struct stat st;
+  if (word[0] == '-') return true;
+  return word[0] == '/' && word.find('/', 1) == std::string::npos && stat(word.c_str(), &st) != 0;
 }
 
-// Started from a host shell, the arguments are host paths: those that name a file in
-// DOS form (dos_host_argument) are given so. The arguments joined by blanks with
-// those forms, or "" when no argument has one (the line then stays as taken).
+// Started from a host shell, the words of the line after /C are host paths: those
+// that name a file in DOS form (dos_host_argument) are given so. The arguments joined
+// by blanks with those forms, or "" when no word has one (the line then stays as
+// taken).
 std::string host_tail(int argc, char** argv) {
-  std::string text;
+  if (argc < 3 || argv[1][0] != '/' || (argv[1][1] != 'c' && argv[1][1] != 'C')) return "";
+  std::string text = argv[1];
   bool changed = false;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
     char dos[dos_path_size];
     if (!word.empty() && !is_switch(word) && dos_host_argument(word.c_str(), dos, sizeof dos) == 0) {
       word = dos;
       changed = true;
     }
-    text += (text.empty() ? "" : " ") + word;
+    text += " " + word;
   }
   return changed ? text : "";
 }
