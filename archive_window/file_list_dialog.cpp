@@ -39,6 +39,7 @@ void complete_filespec() {
   split_path(spec, shell.dialog_drive, shell.dialog_dir, shell.dialog_name, shell.dialog_ext);
   if (shell.dialog_name[0] == '\0') copy_text(shell.dialog_name, "*");
   if (shell.dialog_ext[0] == '\0') copy_text(shell.dialog_ext, "*");
+  short_directory(shell.dialog_drive, shell.dialog_dir);  // as the archiver's line can carry it
   join_path(shell.dialog_filespec, shell.dialog_drive, shell.dialog_dir, shell.dialog_name,
             shell.dialog_ext);
 }

@@ -141,6 +141,7 @@ void resolve_archive_spec() {
     size_t length = append_text(directory, current);
     if (directory[length - 1] != '\\') append_text(directory, "\\");
   }
+  short_directory(drive, directory);  // a long name typed in full, as commands can pass it
   char joined[path_join_size];
   join_path(joined, drive, directory, name, extension);
   copy_text(shell.archive_spec, joined);
