@@ -1,7 +1,8 @@
 // tovel started from a host shell with a host path: long names, blanks, "..", "./x",
 // an absolute path, a pattern in a long-named directory and a directory deeper than
 // DOS reaches each open what they name, and a deep directory is worked in through a
-// drive of its own, by tovel and by the companions it starts.
+// drive of its own, by tovel and by the companions it starts; long names typed in the
+// dialogs reach their directories too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,6 +92,25 @@ TEST_F(HostPaths, DeepDirectoryIsWorkedInThroughItsOwnDrive) {
   EXPECT_EQ(0, result.status) << result.output;
   EXPECT_TRUE(shown(result).contains("[D:\\DEEP.ARC]")) << shown(result).to_string();
   EXPECT_EQ("member DEEP.TXT", read_file(deep + "/deep.txt"));  // DEEP.TXT, the selected member
+}
+
+// Long names typed in full in the dialogs reach their directories, and the command
+// lines composed from them reach the companions.
+TEST_F(HostPaths, LongNamesTypedInDialogs) {
+  use_real_companions();
+  fs::create_directories(dir / "Other Folder");
+  E2eRun result = run({"Long Directory Name/my-old-archive.arc"},
+                      "<Alt-P>Other Folder\\<Enter>E"                      // OLD.TXT into it
+                      "<F2>Long Directory Name\\sub\\*.arc<Enter><dump listed>"
+                      "<Enter>T<dump tested> <Esc><Esc>");  // the window, then the list
+  EXPECT_EQ(0, result.status) << result.output;
+  EXPECT_EQ("member OLD.TXT", read_file("Other Folder/old.txt"));
+  ASSERT_EQ(3u, result.dumps.size()) << result.output;
+  EXPECT_NE(std::string::npos, result.dumps[0].row(16).find(dos_dir + "\\LONGDI~1\\SUB\\*.ARC"))
+      << result.dumps[0].to_string();
+  EXPECT_TRUE(result.dumps[1].contains("No errors detected.")) << result.dumps[1].to_string();
+  EXPECT_TRUE(result.dumps[1].contains("Testing archive " + dos_dir + "\\LONGDI~1\\SUB\\INNER.ARC"))
+      << result.dumps[1].to_string();
 }
 
 }  // namespace
