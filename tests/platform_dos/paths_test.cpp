@@ -43,6 +43,10 @@ TEST_F(DosPaths, FullPathTable) {
   make_dir("Arcs");
   make_dir("Arcs/a long directory");
   write_file("Arcs/Tools.arc");
+  make_dir("Long Directory Name");
+  write_file("Long Directory Name/my-old-archive.arc");
+  write_file("Long Directory Name/MY-OLD-A.ARC");
+  write_file("Long Directory Name/Second.Archive.ARC");
   EXPECT_EQ(dos_chdir("arcs"), 0);
   struct Case {
     const char* path;
@@ -66,6 +70,17 @@ TEST_F(DosPaths, FullPathTable) {
       {"*\\x", DOS_PATH_NOT_FOUND, ""},
       {"q:x", DOS_INVALID_DRIVE, ""},
       {"", DOS_PATH_NOT_FOUND, ""},
+      // A component DOS would refuse or cut that spells out a host entry (case aside)
+      // is that entry; 8.3 names and aliases keep their meaning, and a long name that
+      // spells out nothing is cut as DOS cuts it.
+      {"\\Long Directory Name\\my-old-archive.arc", 0, "D:\\LONGDI~1\\MY-OLD~1.ARC"},
+      {"/long directory name/MY-OLD-ARCHIVE.ARC", 0, "D:\\LONGDI~1\\MY-OLD~1.ARC"},
+      {"\\longdi~1\\my-old-a.arc", 0, "D:\\LONGDI~1\\MY-OLD-A.ARC"},
+      {"\\longdi~1\\my-old-archives.arc", 0, "D:\\LONGDI~1\\MY-OLD-A.ARC"},
+      {"\\long directory name\\second.archive.arc", 0, "D:\\LONGDI~1\\SECOND~1.ARC"},
+      {"\\Long Directory Name", 0, "D:\\LONGDI~1"},
+      {"\\Long Directory\\x", DOS_PATH_NOT_FOUND, ""},
+      {"\\long directory name\\new name.arc", DOS_PATH_NOT_FOUND, ""},  // a new name must be DOS's
   };
   for (const Case& c : cases) {
     char full[dos_path_size] = "junk";
@@ -75,34 +90,13 @@ TEST_F(DosPaths, FullPathTable) {
 }
 
 // A component that is no 8.3 name (DOS would refuse or cut it) but spells out a host
-// entry, case aside, is that entry, in every service that takes a path; 8.3 names and
-// aliases keep DOS's meaning, and a long name that spells out nothing is cut as DOS
-// cuts it.
+// entry, case aside, is that entry in every service that takes a path (the full-path
+// table above has the names).
 TEST_F(DosPaths, LongNamesTypedInFullAreTheirEntries) {
   make_dir("Long Directory Name");
   write_file("Long Directory Name/my-old-archive.arc", "long");
   write_file("Long Directory Name/MY-OLD-A.ARC", "cut");
   write_file("Long Directory Name/Second.Archive.ARC", "dots");
-  struct Case {
-    const char* path;
-    int error;
-    const char* full;
-  };
-  const Case cases[] = {
-      {"Long Directory Name\\my-old-archive.arc", 0, "D:\\LONGDI~1\\MY-OLD~1.ARC"},
-      {"/long directory name/MY-OLD-ARCHIVE.ARC", 0, "D:\\LONGDI~1\\MY-OLD~1.ARC"},
-      {"longdi~1\\my-old-a.arc", 0, "D:\\LONGDI~1\\MY-OLD-A.ARC"},       // the 8.3 name itself
-      {"longdi~1\\my-old-archives.arc", 0, "D:\\LONGDI~1\\MY-OLD-A.ARC"},  // spells out nothing: cut
-      {"long directory name\\second.archive.arc", 0, "D:\\LONGDI~1\\SECOND~1.ARC"},
-      {"Long Directory Name", 0, "D:\\LONGDI~1"},
-      {"Long Directory\\x", DOS_PATH_NOT_FOUND, ""},
-      {"long directory name\\new name.arc", DOS_PATH_NOT_FOUND, ""},  // a new name must be DOS's
-  };
-  for (const Case& c : cases) {
-    char full[dos_path_size] = "junk";
-    EXPECT_EQ(dos_full_path(c.path, full, sizeof full), c.error) << c.path;
-    EXPECT_STREQ(full, c.full) << c.path;
-  }
   DosFind find;
   ASSERT_EQ(dos_find_first("long directory name/my-old-archive.arc", 0, &find), 0);
   EXPECT_STREQ(find.name, "MY-OLD~1.ARC");
