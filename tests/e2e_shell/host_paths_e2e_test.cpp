@@ -20,11 +20,13 @@ class HostPaths : public ShellE2e {
     ShellE2e::SetUp();
     fs::create_directories(dir / "Long Directory Name" / "sub");
     fs::create_directories(dir / "arc");
+    fs::create_directories(dir / "My.Dir");
     fs::create_directories(dir / deep);
     // Through DOS a new file gets an 8.3 name: long names are given afterwards.
     make_named("Long Directory Name/my-old-archive.arc", "OLD.TXT");
     make_named("Blank Name.arc", "BLANK.TXT");
     make_named("arc/x.arc", "X.TXT");
+    make_named("My.Dir/dotted.arc", "DOTTED.TXT");
     make_named("Long Directory Name/sub/inner.arc", "INNER.TXT");
     make_named(deep + "/deep.arc", "DEEP.TXT");
   }
@@ -57,6 +59,7 @@ TEST_F(HostPaths, EachArgumentOpensWhatItNames) {
       {"..", long_dir, "", dos_dir + "\\*.ARC", "BLANKN~1.ARC"},
       {"../arc", long_dir, "", dos_dir + "\\ARC\\*.ARC", "X.ARC"},
       {"./sub", long_dir, "", long_dos + "\\SUB\\*.ARC", "INNER.ARC"},
+      {"../My.Dir", long_dir, "", dos_dir + "\\MY.DIR\\*.ARC", "DOTTED.ARC"},  // a dot in a directory's name
       {(long_dir / "my-old-archive.arc").string(), dir, long_dos + "\\MY-OLD~1.ARC", "", ""},
       {"Long Directory Name/*.arc", dir, "", long_dos + "\\*.ARC", "MY-OLD~1.ARC"},
       {(dir / deep / "deep.arc").string(), dir, "D:\\DEEP.ARC", "", ""},
