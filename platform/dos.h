@@ -151,16 +151,18 @@ int dos_path_from_host(const char* host_path, char* buffer, size_t capacity);
 
 // The DOS form of an argument typed as a host path: relative to the host's current
 // directory or absolute, with "." and "..", each name as the host spells it or
-// differing only in case (the exact name first). An existing file or directory gives
-// its full DOS path, with aliases where needed ("C:\HOME\ANN\LONGDI~1\MY-OLD~1.ARC"; a
-// closing "/" after a directory becomes "\"). A pattern (wildcards in its last
-// component) that matches something gives its directory's full DOS path and the
-// pattern as typed. A name that does not exist, or a pattern matching nothing, is left
-// as typed unless a directory was typed that DOS does not
-// find from the text as typed (a long name DOS cannot take, "." or "..", a directory
-// too deep): then the directory's full DOS path and the name as typed. When the
-// directory of the result is too deep for DOS (its DOS form longer than a current
-// directory may be, dos_directory_size, or the whole longer than a path,
+// differing only in case (the exact name first).
+// - Text DOS takes as it stands for what it names (8.3 names and aliases only, no "."
+//   or "..", found in the same host directory, within the DOS limits) stays as typed.
+// - An existing file or directory gives its full DOS path, with aliases where needed
+//   ("C:\HOME\ANN\LONGDI~1\MY-OLD~1.ARC"; a closing "/" after a directory becomes "\").
+// - A pattern (wildcards in its last component) that matches something gives its
+//   directory's full DOS path and the pattern as typed.
+// - A name that does not exist, or a pattern matching nothing, stays as typed when it
+//   is a bare name; after a typed directory it gets the directory's full DOS path and
+//   keeps its own name as typed.
+// When the directory of the result is too deep for DOS (its DOS form longer than a
+// current directory may be, dos_directory_size, or the whole longer than a path,
 // dos_path_size), the first drive letter from D: on that is free gets rooted at the
 // deepest directory that holds both it and the current directory and lets both fit,
 // else at the directory itself, as SUBST would; the programs this one starts get that
