@@ -117,6 +117,7 @@ void keep_drive(int d) {
 // rooted at the deepest directory holding both it and the current directory when
 // both fit then, else at the directory itself. False when no drive makes it fit.
 bool root_drive_for(const std::string& dir, size_t name_length) {
+  if (!fits("X:\\", name_length)) return false;  // not even at a drive's root
   std::string cwd = dos_host_cwd();
   std::string common = common_directory(dir, cwd);
   if (common != dir && common != "/") {

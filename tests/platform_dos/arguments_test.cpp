@@ -97,6 +97,7 @@ TEST_F(DosArguments, DeepDirectoriesGetADriveOfTheirOwn) {
   std::filesystem::create_directories(host(deep + "/sub"));
   write_file(deep + "/archive.arc");
   write_file(deep + "/sub/inner.arc");
+  EXPECT_EQ(argument(host(deep + "/" + std::string(80, 'n'))), "=");  // too long even at a root: no drive
   EXPECT_EQ(argument(host(deep + "/archive.arc")), "E:\\ARCHIVE.ARC");
   EXPECT_EQ(argument(host(deep + "/sub/inner.arc")), "E:\\SUB\\INNER.ARC");  // E: reaches it
   EXPECT_EQ(argument(host(deep + "/sub/*.arc")), "E:\\SUB\\*.arc");
