@@ -32,6 +32,7 @@ const char* option_word(char letter) {
 // dialog's four part buffers.
 void complete_filespec() {
   char* spec = shell.dialog_filespec;
+  short_path(spec, sizeof shell.dialog_filespec);  // a long name typed in full: its alias
   int backslashes = 0;
   for (const char* p = spec; *p != '\0'; ++p) backslashes += *p == '\\';
   if (backslashes == 1 && std::strchr(spec, '.') == nullptr)

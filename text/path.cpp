@@ -115,7 +115,9 @@ bool short_component(const char* start, const char* end)
 
 }  // namespace
 
-void short_directory(char* path, size_t capacity)
+// The DOS form of an existing path with a component that is no 8.3 name: a directory
+// with its closing backslash, a file (where files are taken) as it is.
+static void short_form(char* path, size_t capacity, bool files_too)
 {
     const char* directory = path[0] != '\0' && path[1] == ':' ? path + 2 : path;
     bool clean = true;
@@ -129,16 +131,28 @@ void short_directory(char* path, size_t capacity)
     }
     char full[dos_path_size];
     uint8_t attribute = 0;
-    if (clean || dos_get_attributes(path, &attribute) != 0 || (attribute & DOS_ATTR_DIRECTORY) == 0 ||
-        dos_full_path(path, full, sizeof full) != 0)
+    if (clean || dos_get_attributes(path, &attribute) != 0 || dos_full_path(path, full, sizeof full) != 0)
+        return;
+    bool is_directory = (attribute & DOS_ATTR_DIRECTORY) != 0;
+    if (!is_directory && !files_too)
         return;
     size_t length = std::strlen(full);
-    bool closing = full[length - 1] == '\\';
+    bool closing = !is_directory || full[length - 1] == '\\';
     if (length + (closing ? 0 : 1) >= capacity)
         return;
     copy_text(path, capacity, full);
     if (!closing)
         append_text(path, capacity, "\\");
+}
+
+void short_directory(char* path, size_t capacity)
+{
+    short_form(path, capacity, false);
+}
+
+void short_path(char* path, size_t capacity)
+{
+    short_form(path, capacity, true);
 }
 
 void short_directory(char* drive, char* directory)

@@ -67,6 +67,9 @@ int16_t join_path(char* out, const char* drive, const char* directory, const cha
 void short_directory(char* path, size_t capacity);
 // The same for a drive and directory as split_path gives them.
 void short_directory(char* drive, char* directory);
+// The same for a path that names an existing directory or file: a long file name typed
+// in full becomes the file's DOS path (its alias), so that 8.3 parts can hold it.
+void short_path(char* path, size_t capacity);
 
 // ---- Delimited fields ----
 // Number of fields of a list such as "EXE,COM" (0 for an empty text; a trailing

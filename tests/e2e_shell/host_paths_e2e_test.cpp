@@ -116,4 +116,16 @@ TEST_F(HostPaths, LongNamesTypedInDialogs) {
       << result.dumps[1].to_string();
 }
 
+// A long file name typed in full in the Add dialog reaches the archiver as its alias.
+TEST_F(HostPaths, LongFileNameTypedInTheAddDialog) {
+  use_real_companions();
+  write_file("Other Folder/my notes.text", "notes\n");
+  E2eRun result = run({"Long Directory Name/my-old-archive.arc"},
+                      "AOther Folder\\my notes.text<Enter><dump added><Esc>");
+  EXPECT_EQ(0, result.status) << result.output;
+  ASSERT_FALSE(result.dumps.empty()) << result.output;
+  EXPECT_TRUE(result.dumps[0].contains("MYNOTE~1.TEX")) << result.dumps[0].to_string();
+  EXPECT_FALSE(result.dumps[0].contains("[ERROR FROM PKARC")) << result.dumps[0].to_string();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -177,6 +178,22 @@ TEST(TextPath, ShortDirectoryTable)
         copy_text(path, c.typed.c_str());
         short_directory(path, c.capacity);
         EXPECT_EQ(c.shown, path) << c.typed;
+    }
+    // Files too, for short_path: a long file name typed in full becomes its alias.
+    std::ofstream(root / "Long Directory Name" / "my notes.text") << "x";
+    for (const auto& [typed, shown] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"D:\\Long Directory Name\\my notes.text", "D:\\LONGDI~1\\MYNOTE~1.TEX"},
+             {"d:\\long directory name", "D:\\LONGDI~1\\"},
+             {"D:\\Long Directory Name\\*.text", "D:\\Long Directory Name\\*.text"},
+             {"D:\\LONGDI~1\\MYNOTE~1.TEX", "D:\\LONGDI~1\\MYNOTE~1.TEX"},
+         }) {
+        char path[80];
+        copy_text(path, typed.c_str());
+        short_path(path, sizeof path);
+        EXPECT_EQ(shown, path) << typed;
+        copy_text(path, typed.c_str());
+        short_directory(path, sizeof path);
+        EXPECT_EQ(typed == "d:\\long directory name" ? shown : typed, path) << typed;
     }
     char drive[path_drive_size] = "";
     char directory[path_directory_size] = "LONG DIRECTORY NAME\\";
