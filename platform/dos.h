@@ -145,6 +145,40 @@ int dos_host_path(const char* path, char* buffer, size_t capacity);
 // characters when capacity allows.
 int dos_path_from_host(const char* host_path, char* buffer, size_t capacity);
 
+// ---- Host command lines ----
+// A program started from a host shell (not through dos_exec) takes its arguments as
+// host paths. These give them in DOS form before the program's own rules apply.
+
+// The DOS form of an argument typed as a host path: relative to the host's current
+// directory or absolute, with "." and "..", each name as the host spells it or
+// differing only in case (the exact name first).
+// - Text DOS takes as it stands for what it names (8.3 names and aliases only, no "."
+//   or "..", found in the same host directory, within the DOS limits) stays as typed.
+// - An existing file or directory gives its full DOS path, with aliases where needed
+//   ("C:\HOME\ANN\LONGDI~1\MY-OLD~1.ARC"; a closing "/" after a directory becomes "\").
+// - A pattern (wildcards in its last component) that matches something gives its
+//   directory's full DOS path and the pattern as typed.
+// - A name that does not exist, or a pattern matching nothing, stays as typed when it
+//   is a bare name; after a typed directory it gets the directory's full DOS path and
+//   keeps its own name as typed.
+// When the directory of the result is too deep for DOS (its DOS form longer than a
+// current directory may be, dos_directory_size, or the whole longer than a path,
+// dos_path_size), the first drive letter from D: on that is free gets rooted at the
+// deepest directory that holds both it and the current directory and lets both fit,
+// else at the directory itself, as SUBST would; the programs this one starts get that
+// drive too (through TOVEL_DRIVES). Returns 0 with the DOS form in buffer, or
+// DOS_PATH_NOT_FOUND with buffer "": the argument stays as typed (it is left so, its
+// directory does not exist, or no DOS form reaches it).
+// Switches ("-a", "/S") are the caller's to recognise and never to pass here.
+int dos_host_argument(const char* argument, char* buffer, size_t capacity);
+// The current directory made reachable for DOS: the drive whose root is the longest
+// prefix of it becomes current; when its DOS form is still too long for a current
+// directory, a free drive letter from D: on is rooted at it (as dos_host_argument
+// roots one) and becomes current at its root. Call it after the arguments, whose
+// drives may already reach it. Returns 0, or DOS_PATH_NOT_FOUND when no drive reaches
+// it.
+int dos_reach_current_directory();
+
 // ---- File names ----
 
 // The 8.3 name in file-control-block form: drive (0 = none given, 1 = A), name and

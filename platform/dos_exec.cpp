@@ -72,7 +72,7 @@ static int locate_program(const char* name, FoundProgram* found) {
   if (error != 0) return error;
   char fcb[11];
   if (resolved.given.empty()) return DOS_FILE_NOT_FOUND;
-  int kind = dos_component_fcb(resolved.given, fcb);
+  int kind = dos_component_fcb(dos_last_name(resolved), fcb);
   if (kind != 0) return kind > 0 ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
   if (std::strpbrk(name, "\\/:") != nullptr)
     return find_in(resolved.drive, resolved.dir, fcb, found) ? 0 : DOS_FILE_NOT_FOUND;

@@ -58,6 +58,14 @@ static int fill_part(const std::string& text, char* part, size_t width) {
   return wildcard;
 }
 
+// ASCII letters compared without regard to case.
+bool dos_same_name_any_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 // File-control-block form of a path component given by a DOS caller.
 int dos_component_fcb(const std::string& component, char fcb[11]) {
   size_t dot = component.find('.');
@@ -591,8 +599,11 @@ int dos_directory_entry(const std::string& host_dir, DosLookup by, const std::st
     name_now(kept, host_dir);
   }
   auto it = kept->names.end();
-  if (by == DosLookup::host_name) {
+  if (by != DosLookup::dos_name) {
     it = kept->names.find(name);
+    if (it == kept->names.end() && by == DosLookup::host_name_any_case)
+      it = std::find_if(kept->names.begin(), kept->names.end(),
+                        [&name](const auto& e) { return dos_same_name_any_case(e.first, name); });
   } else {
     auto dos = kept->by_dos.find(name);
     if (dos != kept->by_dos.end()) it = kept->names.find(dos->second);

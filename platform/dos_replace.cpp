@@ -108,7 +108,7 @@ int dos_replace_open(const char* path, uint16_t* handle) {
   if (error != 0) return error;
   char fcb[11];
   if (resolved.given.empty()) return DOS_ACCESS_DENIED;
-  if (dos_component_fcb(resolved.given, fcb) != 0) return DOS_PATH_NOT_FOUND;
+  if (dos_component_fcb(dos_last_name(resolved), fcb) != 0) return DOS_PATH_NOT_FOUND;
   if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
   Replacement r;
   if (dos_is_program_name(fcb)) r.new_mode = 0777;

@@ -75,7 +75,7 @@ void BM_CreateTinyFiles(benchmark::State& state) {
   Directory d(int(state.range(0)));
   int n = 0;
   for (auto _ : state) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "N%07d.NEW", n++);
     uint16_t handle;
     if (dos_create(name, 0, &handle) != 0) std::abort();
