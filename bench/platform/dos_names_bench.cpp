@@ -1,7 +1,9 @@
 // DOS names in a directory of 10,000 files, half of them with host names too long for
 // 8.3 (so they are reached by alias): opening a file by its DOS name, looking up a
 // name that is not there, and creating tiny files one after another while the
-// directory grows, as an extraction does. The time of one such call.
+// directory grows, as an extraction does. The time of one such call. The creation is
+// measured also with the directory not watched (as where the host has no inotify),
+// when only its times tell that it changed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_state.h"
 
 namespace {
 
@@ -70,9 +73,11 @@ void BM_MissingName(benchmark::State& state) {
 }
 BENCHMARK(BM_MissingName)->Arg(10000)->Arg(100)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// Tiny files created one by one in the directory, which grows by each.
+// Tiny files created one by one in the directory, which grows by each; the second
+// argument 0 for a directory that is not watched.
 void BM_CreateTinyFiles(benchmark::State& state) {
   Directory d(int(state.range(0)));
+  dos_directory_watch_allow(state.range(1) != 0);
   int n = 0;
   for (auto _ : state) {
     char name[24];
@@ -82,7 +87,13 @@ void BM_CreateTinyFiles(benchmark::State& state) {
     if (dos_write(handle, "x", 1, nullptr) != 0) std::abort();
     dos_close(handle);
   }
+  dos_directory_watch_allow(true);
 }
-BENCHMARK(BM_CreateTinyFiles)->Arg(10000)->Arg(100)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CreateTinyFiles)
+    ->Args({10000, 1})
+    ->Args({100, 1})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
