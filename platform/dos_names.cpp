@@ -543,7 +543,8 @@ static KeptDirectory* current_directory(const std::string& path, Need need) {
     // change the watch does not see (another machine's, on a network file system).
     bool fresh = kept.watch >= 0 ? unmoved || !kept.touched.empty() : unmoved && kept.settled;
     if (fresh) {
-      bool every_link = need == Need::every_entry;
+      // Links just looked at while naming need no second look.
+      bool every_link = need == Need::every_entry && kept.named;
       if (!kept.named && (need != Need::plain_name || !kept.touched.empty())) name_now(&kept, path);
       if (kept.named && (!kept.touched.empty() || !kept.other_links.empty() || (every_link && !kept.links.empty())))
         take_changes(&kept, path, every_link);
