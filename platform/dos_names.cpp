@@ -253,6 +253,7 @@ static void watch_directory(KeptDirectory* kept, DirectoryKey key, const std::st
   watched[wd] = key;
 }
 
+// Ends a directory's watch.
 static void stop_watching(KeptDirectory* kept) {
   if (kept->watch < 0) return;
   inotify_rm_watch(watch_fd, kept->watch);
@@ -272,6 +273,7 @@ static void stop_all_watches() {
   }
 }
 
+// Watches from now on, or not; what was kept is read again either way.
 void dos_directory_watch_allow(bool allowed) {
   stop_all_watches();
   watch_allowed = allowed;
