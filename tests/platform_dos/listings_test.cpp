@@ -206,6 +206,25 @@ TEST_P(DosListings, OwnChangesAreSeen) {
   EXPECT_EQ(read_host(host("old.txt")), "new");
 }
 
+// More changes than are followed name by name while no one looks: the directory is
+// read again, and the names handed out before stay.
+TEST_P(DosListings, ManyChangesWhileNoOneLooks) {
+  write_file("longname_b.txt", "b");
+  EXPECT_EQ(search("*.*"), (V{"LONGNA~1.TXT 20"}));
+  for (int k = 0; k < 5000; ++k) write_file("n" + std::to_string(k) + ".txt");
+  write_file("longname_a.txt", "a");
+  V listed = search("*.*");
+  EXPECT_EQ(listed.size(), 5002u);
+  EXPECT_TRUE(std::find(listed.begin(), listed.end(), "LONGNA~2.TXT 20") != listed.end());
+  uint16_t handle;
+  char text[4] = {};
+  ASSERT_EQ(dos_open("LONGNA~1.TXT", DOS_OPEN_READ, &handle), 0);
+  dos_read(handle, text, sizeof text - 1, nullptr);
+  dos_close(handle);
+  EXPECT_STREQ(text, "b");
+  EXPECT_TRUE(opens("N4999.TXT"));
+}
+
 // Random changes on the host among names that share aliases, clash in case or look
 // like aliases: a name handed out stays with its file while that exists, and the
 // names after every step are the same whether the directory is watched or only its
