@@ -312,10 +312,21 @@ FILE* dos_fopen(const char* path, const char* mode, int* error = nullptr);
 // DOS_ACCESS_DENIED (read-only, directory, host refusal), DOS_TOO_MANY_FILES,
 // DOS_INVALID_DRIVE.
 int dos_replace_open(const char* path, uint16_t* handle);
+// When a commit makes a new name durable. A file replaced over an old one is always
+// flushed before the rename, since the old content is at stake.
+enum class DosFlush : uint8_t {
+  now,       // file and directory flushed before the commit returns
+  at_exit,   // a name that did not exist: its file system flushed once, by
+             // dos_replace_flush or at exit (for many files copied out of an archive,
+             // which still holds them)
+};
 // Flushes the new content and puts it in place, then closes the handle (whatever the
 // result). Returns 0, or DOS_ACCESS_DENIED (the host refused; the old file is as it
 // was, a new name is not created, nothing is left beside it).
-int dos_replace_commit(uint16_t handle);
+int dos_replace_commit(uint16_t handle, DosFlush flush = DosFlush::now);
+// Flushes the file systems that hold names committed with DosFlush::at_exit since the
+// last call. Runs at exit too.
+void dos_replace_flush();
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
 

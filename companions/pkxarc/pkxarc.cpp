@@ -154,7 +154,8 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
   if (result == arc_ok) {
     dos_set_stamp(sink.handle, m.header.time, m.header.date);
-    if (int error = dos_replace_commit(sink.handle)) {
+    // A new file is flushed with the rest at the end: the archive still holds it.
+    if (int error = dos_replace_commit(sink.handle, DosFlush::at_exit)) {
       fail(run, "cannot put %s in place: %s", target, arc_dos_error_text(error));
       return;
     }
