@@ -89,6 +89,7 @@ void edit_extract_dir() {
     shell.extract_dir[0] = '\0';
     return;
   }
+  short_directory(shell.extract_dir, sizeof shell.extract_dir);  // as the extractor's line can carry it
   size_t length = strlen(shell.extract_dir);
   if (length == 0 || shell.extract_dir[length - 1] == '\\') return;
   // A path of the field's full 79 characters has no room for the backslash; without it

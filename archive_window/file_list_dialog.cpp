@@ -32,6 +32,7 @@ const char* option_word(char letter) {
 // dialog's four part buffers.
 void complete_filespec() {
   char* spec = shell.dialog_filespec;
+  short_path(spec, sizeof shell.dialog_filespec);  // a long name typed in full: its alias
   int backslashes = 0;
   for (const char* p = spec; *p != '\0'; ++p) backslashes += *p == '\\';
   if (backslashes == 1 && std::strchr(spec, '.') == nullptr)
@@ -39,6 +40,7 @@ void complete_filespec() {
   split_path(spec, shell.dialog_drive, shell.dialog_dir, shell.dialog_name, shell.dialog_ext);
   if (shell.dialog_name[0] == '\0') copy_text(shell.dialog_name, "*");
   if (shell.dialog_ext[0] == '\0') copy_text(shell.dialog_ext, "*");
+  short_directory(shell.dialog_drive, shell.dialog_dir);  // as the archiver's line can carry it
   join_path(shell.dialog_filespec, shell.dialog_drive, shell.dialog_dir, shell.dialog_name,
             shell.dialog_ext);
 }

@@ -145,6 +145,40 @@ int dos_host_path(const char* path, char* buffer, size_t capacity);
 // characters when capacity allows.
 int dos_path_from_host(const char* host_path, char* buffer, size_t capacity);
 
+// ---- Host command lines ----
+// A program started from a host shell (not through dos_exec) takes its arguments as
+// host paths. These give them in DOS form before the program's own rules apply.
+
+// The DOS form of an argument typed as a host path: relative to the host's current
+// directory or absolute, with "." and "..", each name as the host spells it or
+// differing only in case (the exact name first).
+// - Text DOS takes as it stands for what it names (8.3 names and aliases only, no "."
+//   or "..", found in the same host directory, within the DOS limits) stays as typed.
+// - An existing file or directory gives its full DOS path, with aliases where needed
+//   ("C:\HOME\ANN\LONGDI~1\MY-OLD~1.ARC"; a closing "/" after a directory becomes "\").
+// - A pattern (wildcards in its last component) that matches something gives its
+//   directory's full DOS path and the pattern as typed.
+// - A name that does not exist, or a pattern matching nothing, stays as typed when it
+//   is a bare name; after a typed directory it gets the directory's full DOS path and
+//   keeps its own name as typed.
+// When the directory of the result is too deep for DOS (its DOS form longer than a
+// current directory may be, dos_directory_size, or the whole longer than a path,
+// dos_path_size), the first drive letter from D: on that is free gets rooted at the
+// deepest directory that holds both it and the current directory and lets both fit,
+// else at the directory itself, as SUBST would; the programs this one starts get that
+// drive too (through TOVEL_DRIVES). Returns 0 with the DOS form in buffer, or
+// DOS_PATH_NOT_FOUND with buffer "": the argument stays as typed (it is left so, its
+// directory does not exist, or no DOS form reaches it).
+// Switches ("-a", "/S") are the caller's to recognise and never to pass here.
+int dos_host_argument(const char* argument, char* buffer, size_t capacity);
+// The current directory made reachable for DOS: the drive whose root is the longest
+// prefix of it becomes current; when its DOS form is still too long for a current
+// directory, a free drive letter from D: on is rooted at it (as dos_host_argument
+// roots one) and becomes current at its root. Call it after the arguments, whose
+// drives may already reach it. Returns 0, or DOS_PATH_NOT_FOUND when no drive reaches
+// it.
+int dos_reach_current_directory();
+
 // ---- File names ----
 
 // The 8.3 name in file-control-block form: drive (0 = none given, 1 = A), name and
@@ -278,10 +312,21 @@ FILE* dos_fopen(const char* path, const char* mode, int* error = nullptr);
 // DOS_ACCESS_DENIED (read-only, directory, host refusal), DOS_TOO_MANY_FILES,
 // DOS_INVALID_DRIVE.
 int dos_replace_open(const char* path, uint16_t* handle);
+// When a commit makes a new name durable. A file replaced over an old one is always
+// flushed before the rename, since the old content is at stake.
+enum class DosFlush : uint8_t {
+  now,       // file and directory flushed before the commit returns
+  at_exit,   // a name that did not exist: its file system flushed once, by
+             // dos_replace_flush or at exit (for many files copied out of an archive,
+             // which still holds them)
+};
 // Flushes the new content and puts it in place, then closes the handle (whatever the
 // result). Returns 0, or DOS_ACCESS_DENIED (the host refused; the old file is as it
 // was, a new name is not created, nothing is left beside it).
-int dos_replace_commit(uint16_t handle);
+int dos_replace_commit(uint16_t handle, DosFlush flush = DosFlush::now);
+// Flushes the file systems that hold names committed with DosFlush::at_exit since the
+// last call. Runs at exit too.
+void dos_replace_flush();
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
 

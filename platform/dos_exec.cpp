@@ -34,9 +34,7 @@ static bool resolve_directory(const std::string& path, uint8_t* drive, std::vect
 
 // Looks for the program in one directory; fcb is its name in block form.
 static bool find_in(uint8_t drive, const std::vector<std::string>& dir, const char fcb[11], FoundProgram* found) {
-  std::vector<DosEntry> entries;
   std::string host_dir = dos_host_dir(drive, dir);
-  if (!dos_list_directory(host_dir, &entries)) return false;
   std::string base(fcb, 8);
   base.erase(base.find_last_not_of(' ') + 1);
   std::string ext(fcb + 8, 3);
@@ -49,17 +47,18 @@ static bool find_in(uint8_t drive, const std::vector<std::string>& dir, const ch
     tries = {{dos_fcb_text(fcb), false}};
   }
   for (const auto& [name, executable] : tries) {
-    for (const DosEntry& e : entries) {
-      if (e.directory || e.dos != name) continue;
-      std::string host = dos_host_join(host_dir, e.host);
-      if (executable && access(host.c_str(), X_OK) != 0) continue;
-      std::vector<std::string> names;
-      if (!dos_dir_names(drive, dir, &names)) return false;
-      names.push_back(e.dos);
-      found->host = host;
-      found->dos = dos_path_text(drive, names);
-      return true;
-    }
+    DosEntry e;
+    int looked = dos_directory_entry(host_dir, DosLookup::dos_name, name, &e);
+    if (looked < 0) return false;
+    if (looked == 0 || e.directory) continue;
+    std::string host = dos_host_join(host_dir, e.host);
+    if (executable && access(host.c_str(), X_OK) != 0) continue;
+    std::vector<std::string> names;
+    if (!dos_dir_names(drive, dir, &names)) return false;
+    names.push_back(e.dos);
+    found->host = host;
+    found->dos = dos_path_text(drive, names);
+    return true;
   }
   return false;
 }
@@ -73,7 +72,7 @@ static int locate_program(const char* name, FoundProgram* found) {
   if (error != 0) return error;
   char fcb[11];
   if (resolved.given.empty()) return DOS_FILE_NOT_FOUND;
-  int kind = dos_component_fcb(resolved.given, fcb);
+  int kind = dos_component_fcb(dos_last_name(resolved), fcb);
   if (kind != 0) return kind > 0 ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
   if (std::strpbrk(name, "\\/:") != nullptr)
     return find_in(resolved.drive, resolved.dir, fcb, found) ? 0 : DOS_FILE_NOT_FOUND;

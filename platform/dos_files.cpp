@@ -73,7 +73,7 @@ static int open_host(const char* path, int access, OpenHow how, int* fd, mode_t 
   bool writing = access != O_RDONLY;
   if (resolved.given.empty()) return how == OpenHow::existing ? DOS_FILE_NOT_FOUND : DOS_ACCESS_DENIED;
   char fcb[11];
-  if (dos_component_fcb(resolved.given, fcb) != 0)
+  if (dos_component_fcb(dos_last_name(resolved), fcb) != 0)
     return how == OpenHow::existing ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
   std::string dir = dos_host_dir(resolved.drive, resolved.dir);
   int flags = access | O_CLOEXEC | O_NOCTTY;
@@ -302,7 +302,7 @@ int dos_delete(const char* path) {
   int error = dos_resolve(path, &resolved);
   if (error != 0) return error;
   char fcb[11];
-  if (resolved.given.empty() || dos_component_fcb(resolved.given, fcb) != 0 || resolved.host.empty())
+  if (resolved.given.empty() || dos_component_fcb(dos_last_name(resolved), fcb) != 0 || resolved.host.empty())
     return DOS_FILE_NOT_FOUND;
   if (resolved.directory) return DOS_ACCESS_DENIED;
   std::string host = dos_host_join(dos_host_dir(resolved.drive, resolved.dir), resolved.host);
@@ -320,7 +320,7 @@ int dos_rename(const char* from, const char* to) {
   int error = dos_resolve(from, &source);
   if (error != 0) return error;
   char fcb[11];
-  if (source.given.empty() || dos_component_fcb(source.given, fcb) != 0 || source.host.empty())
+  if (source.given.empty() || dos_component_fcb(dos_last_name(source), fcb) != 0 || source.host.empty())
     return DOS_FILE_NOT_FOUND;
   error = dos_resolve(to, &target);
   if (error != 0) return error;

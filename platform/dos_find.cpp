@@ -110,7 +110,9 @@ int dos_find_first(const char* pattern, uint8_t attribute, DosFind* find) {
   int error = dos_resolve(pattern, &resolved);
   if (error != 0) return error;
   if (resolved.given.empty()) return DOS_FILE_NOT_FOUND;
-  if (dos_component_fcb(resolved.given, find->pattern) < 0) return DOS_PATH_NOT_FOUND;
+  // A name the resolver found (an 8.3 name, an alias or a host name in full) is
+  // searched for by its DOS name.
+  if (dos_component_fcb(dos_last_name(resolved), find->pattern) < 0) return DOS_PATH_NOT_FOUND;
   std::vector<std::string> names;
   if (!dos_dir_names(resolved.drive, resolved.dir, &names)) return DOS_PATH_NOT_FOUND;
   if (!dos_copy_out(dos_path_text(resolved.drive, names), find->directory, sizeof find->directory))

@@ -86,28 +86,42 @@ void dos_directories_start(const char* passed) {
   }
 }
 
-// The entry of a listing whose DOS name is dos, or nullptr.
-static const DosEntry* find_dos(const std::vector<DosEntry>& entries, const std::string& dos) {
-  for (const DosEntry& e : entries)
-    if (e.dos == dos) return &e;
-  return nullptr;
+// The entry of a listing whose host name is name: that very name, else the first (in
+// host name order) that differs only in case; nullptr when none.
+const DosEntry* dos_find_host(const std::vector<DosEntry>& entries, const std::string& name) {
+  const DosEntry* any_case = nullptr;
+  for (const DosEntry& e : entries) {
+    if (e.host == name) return &e;
+    if (any_case == nullptr && dos_same_name_any_case(e.host, name)) any_case = &e;
+  }
+  return any_case;
+}
+
+// The DOS name of the entry called host in a host directory, "" when it is not there.
+std::string dos_name_in(const std::string& host_dir, const std::string& host) {
+  DosEntry entry;
+  return dos_directory_entry(host_dir, DosLookup::host_name, host, &entry) == 1 ? entry.dos : "";
 }
 
 // The 8.3 names of the components of a drive directory.
 bool dos_dir_names(uint8_t drive, const std::vector<std::string>& dir, std::vector<std::string>* names) {
   names->clear();
   std::vector<std::string> walked;
-  std::vector<DosEntry> entries;
   for (const std::string& name : dir) {
-    if (!dos_list_directory(dos_host_dir(drive, walked), &entries)) return false;
-    const DosEntry* found = nullptr;
-    for (const DosEntry& e : entries)
-      if (e.host == name) found = &e;
-    if (found == nullptr) return false;
-    names->push_back(found->dos);
+    std::string dos = dos_name_in(dos_host_dir(drive, walked), name);
+    if (dos.empty()) return false;
+    names->push_back(dos);
     walked.push_back(name);
   }
   return true;
+}
+
+// Whether a component is an 8.3 name as it stands: DOS neither refuses nor cuts it.
+static bool whole_dos_name(const std::string& name, int kind, const char fcb[11]) {
+  if (kind < 0) return false;
+  std::string upper = name;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return dos_fcb_text(fcb) == upper;
 }
 
 // The drive, ":\", and the names joined by backslashes: X:\A\B.
@@ -152,7 +166,7 @@ int dos_resolve(const char* path, DosPath* out) {
       part += *p;
     }
   }
-  std::vector<DosEntry> entries;
+  DosEntry entry;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& name = parts[i];
     bool last = i + 1 == parts.size();
@@ -170,14 +184,27 @@ int dos_resolve(const char* path, DosPath* out) {
     }
     char fcb[11];
     int kind = dos_component_fcb(name, fcb);
-    if (kind < 0 || (kind > 0 && !last)) return DOS_PATH_NOT_FOUND;
-    if (!dos_list_directory(dos_host_dir(drive, out->dir), &entries)) return DOS_PATH_NOT_FOUND;
-    if (kind > 0) {
+    bool wildcard = name.find_first_of("*?") != std::string::npos;
+    if (wildcard && (kind < 0 || !last)) return DOS_PATH_NOT_FOUND;
+    // An 8.3 name or alias is looked up as DOS does; a component DOS would refuse or
+    // cut names the host entry it spells out (case aside), so long names typed in full
+    // reach their files.
+    std::string host_dir = dos_host_dir(drive, out->dir);
+    int looked = kind >= 0 ? dos_directory_entry(host_dir, DosLookup::dos_name, dos_fcb_text(fcb), &entry) : 0;
+    if (looked >= 0 && !wildcard && !whole_dos_name(name, kind, fcb)) {
+      DosEntry spelled;
+      int spelled_looked = dos_directory_entry(host_dir, DosLookup::host_name_any_case, name, &spelled);
+      if (spelled_looked != 0) looked = spelled_looked;
+      if (spelled_looked > 0) entry = spelled;
+    }
+    if (looked < 0) return DOS_PATH_NOT_FOUND;
+    if (wildcard) {
       out->given = name;
       out->directory = false;
       return 0;
     }
-    const DosEntry* found = find_dos(entries, dos_fcb_text(fcb));
+    const DosEntry* found = looked > 0 ? &entry : nullptr;
+    if (found == nullptr && kind < 0) return DOS_PATH_NOT_FOUND;
     if (!last) {
       if (found == nullptr || !found->directory) return DOS_PATH_NOT_FOUND;
       out->dir.push_back(found->host);
@@ -186,6 +213,7 @@ int dos_resolve(const char* path, DosPath* out) {
     out->given = name;
     if (found != nullptr) {
       out->host = found->host;
+      out->dos = found->dos;
       out->directory = found->directory;
     }
     return 0;
@@ -293,7 +321,9 @@ int dos_full_path(const char* path, char* buffer, size_t capacity) {
   if (error != 0) return error;
   std::vector<std::string> names;
   if (!dos_dir_names(resolved.drive, resolved.dir, &names)) return DOS_PATH_NOT_FOUND;
-  if (!resolved.given.empty()) {
+  if (!resolved.host.empty()) {
+    names.push_back(resolved.dos);
+  } else if (!resolved.given.empty()) {
     char fcb[11];
     if (dos_component_fcb(resolved.given, fcb) == 0) {
       names.push_back(dos_fcb_text(fcb));
@@ -377,15 +407,11 @@ uint8_t dos_drive_holding(const std::string& path, size_t* root_length) {
 static int dos_form(const std::string& path, uint8_t drive, size_t root_length, std::string* out) {
   std::vector<std::string> host_names = dos_split_host(path, root_length);
   std::vector<std::string> names;
-  std::vector<DosEntry> entries;
   std::vector<std::string> walked;
   for (size_t k = 0; k < host_names.size(); ++k) {
-    const DosEntry* found = nullptr;
-    if (dos_list_directory(dos_host_dir(drive, walked), &entries))
-      for (const DosEntry& e : entries)
-        if (e.host == host_names[k]) found = &e;
-    if (found != nullptr) {
-      names.push_back(found->dos);
+    std::string dos = dos_name_in(dos_host_dir(drive, walked), host_names[k]);
+    if (!dos.empty()) {
+      names.push_back(dos);
     } else {
       std::string plain = dos_plain_name(host_names[k]);
       if (plain.empty() || k + 1 != host_names.size()) return DOS_PATH_NOT_FOUND;

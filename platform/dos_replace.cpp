@@ -10,6 +10,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +93,29 @@ int create_new_file(Replacement* r) {
   return error;
 }
 
+// One descriptor on each file system holding names whose flush waits for
+// dos_replace_flush, by device.
+std::vector<std::pair<dev_t, int>> waiting_flush;
+
+// Keeps the directory's file system for dos_replace_flush, which runs at exit.
+void flush_later(int dir_fd) {
+  struct stat st;
+  if (fstat(dir_fd, &st) != 0) {
+    fsync(dir_fd);
+    return;
+  }
+  for (const auto& [device, fd] : waiting_flush)
+    if (device == st.st_dev) return;
+  int fd = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    fsync(dir_fd);
+    return;
+  }
+  static bool registered = false;
+  if (!registered) registered = std::atexit(dos_replace_flush) == 0;
+  waiting_flush.emplace_back(st.st_dev, fd);
+}
+
 // Closes a replacement's descriptors and frees its slot.
 void finish(Replacement* r) {
   if (r->fd >= 0) close(r->fd);
@@ -108,7 +133,7 @@ int dos_replace_open(const char* path, uint16_t* handle) {
   if (error != 0) return error;
   char fcb[11];
   if (resolved.given.empty()) return DOS_ACCESS_DENIED;
-  if (dos_component_fcb(resolved.given, fcb) != 0) return DOS_PATH_NOT_FOUND;
+  if (dos_component_fcb(dos_last_name(resolved), fcb) != 0) return DOS_PATH_NOT_FOUND;
   if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
   Replacement r;
   if (dos_is_program_name(fcb)) r.new_mode = 0777;
@@ -166,7 +191,7 @@ void dos_replace_abandon(int replacement) {
 }
 
 // Flush, name, rename, flush the directory; each step is a fault point for the tests.
-int dos_replace_commit(uint16_t handle) {
+int dos_replace_commit(uint16_t handle, DosFlush flush) {
   int fd, replacement;
   if (!dos_handle_info(handle, &fd, &replacement)) return DOS_INVALID_HANDLE;
   if (replacement < 0) {
@@ -183,8 +208,9 @@ int dos_replace_commit(uint16_t handle) {
     dos_replace_abandon(replacement);
     return error;
   }
+  bool flush_now = flush == DosFlush::now || r.target_exists;
   dos_fault_point();
-  if (fsync(r.fd) != 0) {
+  if (flush_now && fsync(r.fd) != 0) {
     int error = replace_error();
     dos_replace_abandon(replacement);
     return error;
@@ -206,7 +232,10 @@ int dos_replace_commit(uint16_t handle) {
     }
     if (!r.target_exists) {
       dos_fault_point();
-      fsync(r.dir_fd);
+      if (flush_now)
+        fsync(r.dir_fd);
+      else
+        flush_later(r.dir_fd);
       finish(&r);
       return 0;
     }
@@ -229,7 +258,18 @@ int dos_replace_commit(uint16_t handle) {
   }
   r.scratch.clear();
   dos_fault_point();
-  fsync(r.dir_fd);
+  if (flush_now)
+    fsync(r.dir_fd);
+  else
+    flush_later(r.dir_fd);
   finish(&r);
   return 0;
+}
+
+void dos_replace_flush() {
+  for (const auto& [device, fd] : waiting_flush) {
+    syncfs(fd);
+    close(fd);
+  }
+  waiting_flush.clear();
 }

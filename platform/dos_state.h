@@ -111,8 +111,20 @@ void dos_assign_names(std::vector<DosEntry>* entries);
 // links and special files left out), with DOS names, sorted by host name. A name
 // handed out before keeps its DOS name while it exists, however the directory changes
 // meanwhile; a directory listed for the first time is named by dos_assign_names.
-// false when it cannot be read.
+// false when it cannot be read. The listing is kept and found again without reading
+// the directory while it has not changed (a watch on it, else its times, tell).
 bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entries);
+// One entry of that listing by its DOS name or by its host name, without copying the
+// rest: 1 found, 0 no such entry, -1 the directory cannot be read.
+// host_name_any_case: that host name, else the first in host name order differing from
+// it only in case (found by going through the listing).
+enum class DosLookup { dos_name, host_name, host_name_any_case };
+int dos_directory_entry(const std::string& host_dir, DosLookup by, const std::string& name, DosEntry* entry);
+// Whether two names are the same but for the case of ASCII letters.
+bool dos_same_name_any_case(const std::string& a, const std::string& b);
+// For the tests: whether directories are watched for changes (the default), or only
+// their times are looked at. Kept listings are dropped either way.
+void dos_directory_watch_allow(bool allowed);
 // The names kept that differ from what dos_assign_names alone gives, as text for a
 // started program (at most limit characters), and the start from such a text (nullptr
 // or "": nothing kept).
@@ -121,6 +133,12 @@ void dos_kept_names_start(const char* passed);
 
 // ---- Paths (dos_paths.cpp) ----
 
+// The entry of a listing called name on the host: that very name, else the first one
+// differing from it only in case; nullptr when none.
+const DosEntry* dos_find_host(const std::vector<DosEntry>& entries, const std::string& name);
+// The DOS name of the entry called host in a host directory ("" when it is not there).
+std::string dos_name_in(const std::string& host_dir, const std::string& host);
+
 // A DOS path resolved against the drives: the directory that holds the last component,
 // and that component.
 struct DosPath {
@@ -128,10 +146,16 @@ struct DosPath {
   std::vector<std::string> dir;  // host names below the drive root
   std::string given;             // last component as given ("" when the path is dir itself)
   std::string host;              // existing host name of it, or "" when nothing matches
+  std::string dos;               // the existing entry's DOS name, or "" when nothing matches
   bool directory;                // the existing entry is a directory (or given is "")
 };
+// The name DOS takes the last component as: the existing entry's DOS name, else the
+// component as given.
+inline const std::string& dos_last_name(const DosPath& path) { return path.host.empty() ? path.given : path.dos; }
 // Resolves a path; the directories on the way must exist. Wildcards are allowed in the
-// last component only (then host stays ""). Returns 0, DOS_PATH_NOT_FOUND,
+// last component only (then host stays ""). A component is looked up by its DOS name
+// (an 8.3 name or an alias); one that is not an 8.3 name as it stands (DOS would
+// refuse or cut it) and names a host entry (case aside) is that entry. Returns 0, DOS_PATH_NOT_FOUND,
 // DOS_INVALID_DRIVE.
 int dos_resolve(const char* path, DosPath* out);
 // Host path of a drive directory (and optionally a name in it).

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/dos.h"
 #include "platform/exit.h"
 #include "platform/front_headless.h"
 #include "platform/front_terminal.h"
@@ -45,8 +47,23 @@ static void use_utf8() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// Chooses adapter and front, sizes the screen, then starts DOS; the exit handlers
-// come first so a failing start still restores the terminal.
+// The arguments, host paths as a host shell gives them, in DOS form where one names
+// them (argv's entries point to the translations from then on), then the current
+// directory where DOS reaches it.
+static void take_host_command_line(int argc, char** argv) {
+  static std::vector<std::string> translated;
+  translated.assign(argc > 0 ? size_t(argc) : 0, std::string());
+  for (int i = 1; i < argc; ++i) {
+    char dos[dos_path_size];
+    if (dos_host_argument(argv[i], dos, sizeof dos) != 0) continue;
+    translated[size_t(i)] = dos;
+    argv[i] = translated[size_t(i)].data();
+  }
+  dos_reach_current_directory();
+}
+
+// Chooses adapter and front, sizes the screen, then starts DOS and takes the command
+// line; the exit handlers come first so a failing start still restores the terminal.
 void pc_start(int argc, char** argv) {
   AdapterKind kind = adapter_from_environment();
   machine_reset(kind, 25);
@@ -75,4 +92,5 @@ void pc_start(int argc, char** argv) {
   unsetenv("TOVEL_KEYS");
   unsetenv("TOVEL_DUMP");
   dos_start();
+  take_host_command_line(argc, argv);
 }

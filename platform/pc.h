@@ -8,7 +8,11 @@
 
 // Sets up the machine for a program: the adapter kind (TOVEL_ADAPTER), the row count
 // that fits the terminal, the front (terminal, or headless with TOVEL_FRONT=headless or
-// without a terminal), the DOS drives and environment. Call once, first thing in main.
+// without a terminal), the DOS drives and environment. The arguments are host paths
+// as a host shell gives them: each that dos_host_argument translates is replaced in
+// argv by its DOS form, and the current directory is made one DOS reaches
+// (dos_reach_current_directory), a drive rooted at it when it is too deep. Call once,
+// first thing in main.
 void pc_start(int argc, char** argv);
 
 // Gives the terminal back as it was. Safe to call more than once; also runs at exit

@@ -92,6 +92,19 @@ bool file_exists(const char* name) {
   return dos_find_first(name, 0, &find) == 0;
 }
 
+namespace {
+
+// A directory that is not a drive's root as given (a closing backslash names it
+// already).
+bool names_directory(const char* spec) {
+  size_t length = std::strlen(spec);
+  if (length == 0 || spec[length - 1] == '\\' || spec[length - 1] == ':') return false;
+  uint8_t attribute = 0;
+  return dos_get_attributes(spec, &attribute) == 0 && (attribute & DOS_ATTR_DIRECTORY) != 0;
+}
+
+}  // namespace
+
 // An argument without a dot is first tried with the default extension, else taken as
 // a directory when it names one with a backslash; the missing parts come from the
 // defaults and the start-up drive.
@@ -107,6 +120,9 @@ void resolve_archive_spec() {
       copy_text(shell.archive_spec, candidate);
     else if (std::strchr(spec, '\\') != nullptr && spec[length - 1] != '\\')
       append_text(shell.archive_spec, "\\");
+  } else if (names_directory(spec)) {
+    // A directory with a dot in its name (as a host path gives it): its archives.
+    if (std::strlen(spec) + 1 < sizeof shell.archive_spec) append_text(shell.archive_spec, "\\");
   }
   char drive[path_drive_size] = "", directory[path_directory_size] = "";
   char name[path_name_size] = "", extension[path_extension_size] = "";
@@ -125,6 +141,7 @@ void resolve_archive_spec() {
     size_t length = append_text(directory, current);
     if (directory[length - 1] != '\\') append_text(directory, "\\");
   }
+  short_directory(drive, directory);  // a long name typed in full, as commands can pass it
   char joined[path_join_size];
   join_path(joined, drive, directory, name, extension);
   copy_text(shell.archive_spec, joined);

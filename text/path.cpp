@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/dos.h"
+
 void upper_case(char* text)
 {
     for (; *text != '\0'; ++text)
@@ -84,4 +86,83 @@ int16_t join_path(char* out, const char* drive, const char* directory, const cha
         append_text(out, path_join_size, extension);
     }
     return 0;
+}
+
+namespace {
+
+// An 8.3 name as DOS takes it without cutting: up to eight characters, a dot and up
+// to three, none of those DOS ends a name with; "." and ".." count.
+bool short_component(const char* start, const char* end)
+{
+    size_t length = size_t(end - start);
+    if ((length == 1 && start[0] == '.') || (length == 2 && start[0] == '.' && start[1] == '.'))
+        return true;
+    size_t base = 0, extension = 0;
+    bool dot = false;
+    for (const char* p = start; p < end; ++p) {
+        if (*p == '.') {
+            if (dot)
+                return false;
+            dot = true;
+        } else if (uint8_t(*p) <= ' ' || std::strchr("\"/[]:|<>+=;,", *p) != nullptr) {
+            return false;
+        } else {
+            ++(dot ? extension : base);
+        }
+    }
+    return base >= 1 && base <= 8 && extension <= 3;
+}
+
+}  // namespace
+
+// The DOS form of an existing path with a component that is no 8.3 name: a directory
+// with its closing backslash, a file (where files are taken) as it is.
+static void short_form(char* path, size_t capacity, bool files_too)
+{
+    const char* directory = path[0] != '\0' && path[1] == ':' ? path + 2 : path;
+    bool clean = true;
+    for (const char* start = directory; *start != '\0';) {
+        const char* end = std::strchr(start, '\\');
+        if (end == nullptr)
+            end = start + std::strlen(start);
+        if (end > start && !short_component(start, end))
+            clean = false;
+        start = *end == '\0' ? end : end + 1;
+    }
+    char full[dos_path_size];
+    uint8_t attribute = 0;
+    if (clean || dos_get_attributes(path, &attribute) != 0 || dos_full_path(path, full, sizeof full) != 0)
+        return;
+    bool is_directory = (attribute & DOS_ATTR_DIRECTORY) != 0;
+    if (!is_directory && !files_too)
+        return;
+    size_t length = std::strlen(full);
+    bool closing = !is_directory || full[length - 1] == '\\';
+    if (length + (closing ? 0 : 1) >= capacity)
+        return;
+    copy_text(path, capacity, full);
+    if (!closing)
+        append_text(path, capacity, "\\");
+}
+
+void short_directory(char* path, size_t capacity)
+{
+    short_form(path, capacity, false);
+}
+
+void short_path(char* path, size_t capacity)
+{
+    short_form(path, capacity, true);
+}
+
+void short_directory(char* drive, char* directory)
+{
+    char path[path_join_size];
+    join_path(path, drive, directory, "", "");
+    short_directory(path, sizeof path);
+    if (path[1] != ':' || std::strlen(path + 2) >= path_directory_size)
+        return;
+    drive[0] = path[0];
+    drive[1] = '\0';
+    copy_text(directory, path_directory_size, path + 2);
 }

@@ -58,6 +58,19 @@ int16_t split_path(const char* spec, char* drive, char* directory, char* name, c
 int16_t join_path(char* out, const char* drive, const char* directory, const char* name,
                   const char* extension);
 
+// A directory ("D:\\DIR\\", "DIR\\", with or without drive and closing backslash) put in
+// the form DOS shows it in (drive, absolute directory of 8.3 names and aliases,
+// closing backslash) when one of its components is no 8.3 name (a long host name
+// typed in full, a blank in it), so that a command line can carry it. Left as it is
+// when every component is an 8.3 name, the directory does not exist, or its DOS form
+// does not fit capacity.
+void short_directory(char* path, size_t capacity);
+// The same for a drive and directory as split_path gives them.
+void short_directory(char* drive, char* directory);
+// The same for a path that names an existing directory or file: a long file name typed
+// in full becomes the file's DOS path (its alias), so that 8.3 parts can hold it.
+void short_path(char* path, size_t capacity);
+
 // ---- Delimited fields ----
 // Number of fields of a list such as "EXE,COM" (0 for an empty text; a trailing
 // delimiter opens no field).

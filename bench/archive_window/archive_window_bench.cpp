@@ -24,6 +24,7 @@
 #include "archive/archive.h"
 #include "archive_window/archive_window.h"
 #include "bench/pipe_terminal.h"
+#include "bench/shell_tables.h"
 #include "file_list/scan.h"
 #include "platform/bios.h"
 #include "platform/cp437.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int rows = 25;
+constexpr int rows = ShellTables::rows;
 constexpr int members = 1000;
 constexpr uint16_t bios_down = 0x5000, bios_up = 0x4800, bios_pgdn = 0x5100, bios_end = 0x4F00,
                    bios_ctrl_home = 0x7700, bios_esc = 0x011B;
@@ -42,33 +43,11 @@ constexpr uint16_t bios_down = 0x5000, bios_up = 0x4800, bios_pgdn = 0x5100, bio
 // The shell's state as start-up leaves it on a 25-row VGA, with the tables for 1,000
 // members, and an archive of that many stored members in a temporary directory.
 struct Shell {
-  std::vector<uint8_t> window_save, list_save;
-  std::vector<ArcEntry> entries;
-  std::vector<DirEntry> files;
+  ShellTables tables{members + 10, members + 10};
   std::filesystem::path dir;
   std::string archive;
 
-  Shell() {
-    video_state = VideoState{};
-    video_init();
-    reset_shell_state();
-    shell.files_per_archive = shell.files_per_directory = members + 10;
-    shell.first_list_row = 3;
-    shell.last_list_row = rows - 2;
-    shell.last_screen_row = rows - 1;
-    shell.page_rows = shell.last_list_row - shell.first_list_row + 1;
-    shell.screen_bytes = rows * 160;
-    window_save.assign(shell.screen_bytes, 0);
-    list_save.assign(shell.screen_bytes, 0);
-    entries.assign(shell.files_per_archive + 2, ArcEntry{});
-    files.assign(shell.files_per_directory, DirEntry{});
-    shell.window_save = window_save.data();
-    shell.list_save = list_save.data();
-    shell.entry_table = entries.data();
-    shell.file_table = shell.pick_table = files.data();
-    shell.last_entry = -1;
-    write_archive();
-  }
+  Shell() { write_archive(); }
   ~Shell() { std::filesystem::remove_all(dir); }
 
   // Stored members (header type 2) whose names, sizes and dates differ from row to

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/pipe_terminal.h"
+#include "bench/shell_tables.h"
 #include "file_list/file_list.h"
 #include "file_list/scan.h"
 #include "platform/dos.h"
@@ -23,35 +24,15 @@
 
 namespace {
 
-constexpr int rows = 25;
-
 // The shell's state as start-up leaves it on a 25-row VGA, with a directory table for
 // the files, and a temporary directory of that many archives.
 struct Shell {
-  std::vector<uint8_t> window_save, list_save;
-  std::vector<DirEntry> files;
+  ShellTables tables;
   std::filesystem::path dir;
   std::string spec;
 
-  explicit Shell(int count) {
-    video_state = VideoState{};
-    video_init();
-    reset_shell_state();
+  explicit Shell(int count) : tables(100, int16_t(count + 10)) {
     copy_text(shell.config.sort_flag, "Y");
-    shell.files_per_archive = 100;
-    shell.files_per_directory = int16_t(count + 10);
-    shell.first_list_row = 3;
-    shell.last_list_row = rows - 2;
-    shell.last_screen_row = rows - 1;
-    shell.page_rows = shell.last_list_row - shell.first_list_row + 1;
-    shell.screen_bytes = rows * 160;
-    window_save.assign(shell.screen_bytes, 0);
-    list_save.assign(shell.screen_bytes, 0);
-    files.assign(shell.files_per_directory, DirEntry{});
-    shell.window_save = window_save.data();
-    shell.list_save = list_save.data();
-    shell.file_table = shell.pick_table = files.data();
-
     dir = std::filesystem::temp_directory_path() / ("tf" + std::to_string(getpid()) + "_" + std::to_string(count));
     std::filesystem::create_directories(dir / "sub");
     char name[40];

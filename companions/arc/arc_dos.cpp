@@ -22,6 +22,15 @@ size_t name_start(const std::string& path) {
   return cut == std::string::npos ? 0 : cut + 1;
 }
 
+// A word typed in a host shell (a path, or "@" and a list file's path) in the DOS form
+// that names the same file; the word as typed when there is none.
+std::string host_word(const std::string& word) {
+  size_t at = word[0] == '@' ? 1 : 0;
+  char dos[dos_path_size];
+  if (dos_host_argument(word.c_str() + at, dos, sizeof dos) != 0) return word;
+  return word.substr(0, at) + dos;
+}
+
 }  // namespace
 
 // Takes the switch from argv[1]: "-" and letters up to a "g", the rest the password.
@@ -49,7 +58,6 @@ bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* 
     return false;
   }
   command->archive = argv[2];
-  if (command->archive.find('.', name_start(command->archive)) == std::string::npos) command->archive += ".ARC";
   for (int i = 3; i < argc; ++i)
     if (argv[i][0] != '\0') command->words.emplace_back(argv[i]);
   return true;
@@ -61,7 +69,8 @@ bool arc_start_program(int argc, char** argv, const char* program, const char* u
                        std::initializer_list<const char*> commands, ArcCommand* command) {
   std::vector<std::string> words;
   std::vector<char*> passed_argv;
-  if (const char* line = dos_passed_line()) {
+  const char* line = dos_passed_line();
+  if (line != nullptr) {
     std::string text = line;
     size_t at = 0;
     while (at < text.size()) {
@@ -75,21 +84,30 @@ bool arc_start_program(int argc, char** argv, const char* program, const char* u
     argc = static_cast<int>(words.size());
     argv = passed_argv.data();
   }
+  bool from_host = line == nullptr;
   std::string why;
   bool parsed = arc_parse_command(argc, argv, command, &why);
   dos_start_plain();
+  if (parsed && from_host) {
+    command->archive = host_word(command->archive);
+    for (std::string& word : command->words) word = host_word(word);
+    dos_reach_current_directory();
+  }
+  if (parsed && command->archive.find('.', name_start(command->archive)) == std::string::npos)
+    command->archive += ".ARC";
   if (parsed &&
       std::none_of(commands.begin(), commands.end(),
                    [&](const char* letters) { return command->letters == letters; })) {
     why = "unknown command -" + command->letters;
     parsed = false;
   }
-  if (!parsed) std::printf("%s: %s\n%s", program, why.c_str(), usage);
+  if (!parsed) std::fprintf(stderr, "%s: %s\n%s", program, why.c_str(), usage);
   return parsed;
 }
 
 void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
                         const std::string& b) {
+  std::fflush(stdout);  // what came before stays before it where both streams meet
   std::fprintf(out, "%s: ", program);
   std::fprintf(out, format, a.c_str(), b.c_str());
   std::fprintf(out, "\n");

@@ -18,7 +18,8 @@
 struct ArcCommand {
   std::string letters;             // the switch letters before any "g"
   std::string password;            // empty when none was given
-  std::string archive;             // the archive's DOS path (".ARC" added when no extension)
+  std::string archive;             // the archive's DOS path (arc_start_program adds ".ARC"
+                                   // when it has no extension)
   std::vector<std::string> words;  // everything after the archive
 };
 // Parses argv; result false (with a message in `why`) when it has no switch or archive.
@@ -26,9 +27,12 @@ struct ArcCommand {
 // (through the emulated DOS neither holds the line: it comes by dos_passed_line).
 bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* why);
 // A program's start: parses the command line (the one the emulated DOS passed, else
-// argv) as above, starts the DOS world, and checks
-// the switch letters against the commands the program knows (a list of letter groups).
-// On a bad line it prints "<program>: why" and the usage; result false then.
+// argv) as above, starts the DOS world, and checks the switch letters against the
+// commands the program knows (a list of letter groups). A line from a host shell holds
+// host paths: the archive and every further word (a list file's after its "@") are
+// taken in DOS form (dos_host_argument), and the current directory is made one DOS
+// reaches. Then ".ARC" is added to an archive name without extension. On a bad line it
+// prints "<program>: why" and the usage to standard error; result false then.
 bool arc_start_program(int argc, char** argv, const char* program, const char* usage,
                        std::initializer_list<const char*> commands, ArcCommand* command);
 
@@ -38,7 +42,8 @@ constexpr int status_ok = 0;
 constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
-// Writes a failure line, "<program>: " and the format with up to two texts, to out.
+// Writes a failure line, "<program>: " and the format with up to two texts, to out
+// (standard output flushed first, so the lines keep their order where both meet).
 void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
                         const std::string& b);
 

@@ -14,7 +14,9 @@
 // Started through the emulated DOS, the line comes through the descriptor dos_exec
 // passes (dos_passed_line), so it is in no process entry; started from a host shell,
 // it is taken from CMDLINE when that holds this very call (it keeps double blanks),
-// else from the arguments joined by blanks, and blanked in both once taken.
+// else from the arguments joined by blanks, and blanked in both once taken. From a
+// host shell the words after /C are host paths: one that names a file is given in its
+// DOS form (the arguments are then joined by blanks), switches ("/S", "-a") never are.
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -342,6 +345,34 @@ std::string call_tail(int argc, char** argv) {
   return text;
 }
 
+// A switch, never a path: "-" and anything, or "/" and a name that is no host entry
+// ("/S", "/?").
+bool is_switch(const std::string& word) {
+  struct stat st;
+  if (word[0] == '-') return true;
+  return word[0] == '/' && word.find('/', 1) == std::string::npos && stat(word.c_str(), &st) != 0;
+}
+
+// Started from a host shell, the words of the line after /C are host paths: those
+// that name a file in DOS form (dos_host_argument) are given so. The arguments joined
+// by blanks with those forms, or "" when no word has one (the line then stays as
+// taken).
+std::string host_tail(int argc, char** argv) {
+  if (argc < 3 || argv[1][0] != '/' || (argv[1][1] != 'c' && argv[1][1] != 'C')) return "";
+  std::string text = argv[1];
+  bool changed = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string word = argv[i];
+    char dos[dos_path_size];
+    if (!word.empty() && !is_switch(word) && dos_host_argument(word.c_str(), dos, sizeof dos) == 0) {
+      word = dos;
+      changed = true;
+    }
+    text += " " + word;
+  }
+  return changed ? text : "";
+}
+
 // The line after /C: past the switch, "/C" alone or glued to the line, and the one
 // blank after it.
 std::string command_line(const std::string& tail) {
@@ -367,8 +398,14 @@ int main(int argc, char** argv) {
                              "runs the DOS command line LINE, pipes and redirections included, finding each\n"
                              "program in the current directory, then along PATH.\n"))
     return 0;
+  bool from_host = dos_passed_line() == nullptr;
   std::string tail = call_tail(argc, argv);
   dos_start_plain();
+  if (from_host) {
+    std::string translated = host_tail(argc, argv);
+    if (!translated.empty()) tail = translated;
+    dos_reach_current_directory();
+  }
   std::vector<std::string> words = words_of(tail);
   if (words.empty()) return interactive_shell();
   const std::string& first = words[0];

@@ -219,7 +219,9 @@ int main(int argc, char** argv) {
   if (from_input) {
     bytes = read_all(STDIN_FILENO);
   } else {
-    std::string file = host_file(name);
+    // A host path, as a host shell gives it, in the DOS form naming the same file.
+    char dos[dos_path_size];
+    std::string file = host_file(dos_host_argument(name, dos, sizeof dos) == 0 ? dos : name);
     int fd = file.empty() ? -1 : open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       std::fprintf(stderr, "list: %s not found\n", name);

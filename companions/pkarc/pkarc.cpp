@@ -48,9 +48,9 @@ struct Run {
   int status = status_ok;
 };
 
-// Reports a failure and marks the run failed.
+// Reports a failure on standard error and marks the run failed.
 void fail(Run& run, const char* format, const std::string& a, const std::string& b = "") {
-  arc_report_failure(stdout, "pkarc", format, a, b);
+  arc_report_failure(stderr, "pkarc", format, a, b);
   run.status = status_failed;
 }
 
@@ -374,7 +374,7 @@ int add_files(Run& run, char letter) {
     }
   }
   if (run.status != status_ok) {
-    std::printf("The archive is left as it was.\n");
+    std::fprintf(stderr, "The archive is left as it was.\n");
     return run.status;
   }
   if (chosen.empty()) {

@@ -47,6 +47,7 @@ struct Run {
   std::string destination;
   std::vector<std::string> patterns;
   FILE* messages = stdout;  // -c writes data on standard output, so messages go to stderr
+                            // (failures always do)
   int status = status_ok;
   std::vector<const ArcMember*> wanted;  // the members the patterns name, in archive order
   ArcExpansion* expansion = nullptr;     // started with the first member it gets
@@ -58,9 +59,9 @@ struct Run {
   uint64_t in_flight_bytes = 0;
 };
 
-// Reports a failure and marks the run failed.
+// Reports a failure on standard error and marks the run failed.
 void fail(Run& run, const char* format, const std::string& a, const std::string& b = "") {
-  arc_report_failure(run.messages, "pkxarc", format, a, b);
+  arc_report_failure(stderr, "pkxarc", format, a, b);
   run.status = status_failed;
 }
 
@@ -162,7 +163,8 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     return;
   }
   if (exists && !replace) {
-    std::fprintf(run.messages, "  %-10s %-12s  a file of that name exists (-r replaces it)\n", "Skipping", name);
+    std::fflush(stdout);
+    std::fprintf(stderr, "  %-10s %-12s  a file of that name exists (-r replaces it)\n", "Skipping", name);
     run.status = status_failed;
     return;
   }
@@ -174,7 +176,8 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
   if (result == arc_ok) {
     dos_set_stamp(sink.handle, m.header.time, m.header.date);
-    if (int error = dos_replace_commit(sink.handle)) {
+    // A new file is flushed with the rest at the end: the archive still holds it.
+    if (int error = dos_replace_commit(sink.handle, DosFlush::at_exit)) {
       fail(run, "cannot put %s in place: %s", target, arc_dos_error_text(error));
       return;
     }
@@ -196,7 +199,8 @@ void test(Run& run, const ArcMember& m, int* errors) {
     std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", m.header.name, arc_method_name(m.header.type));
     return;
   }
-  std::fprintf(run.messages, "  %-10s %-12s  %-8s  FAILED: %s\n", "Testing", m.header.name,
+  std::fflush(stdout);
+  std::fprintf(stderr, "  %-10s %-12s  %-8s  FAILED: %s\n", "Testing", m.header.name,
                arc_method_name(m.header.type), damage_text(run, result).c_str());
   ++*errors;
   run.status = status_failed;
@@ -300,7 +304,7 @@ int main(int argc, char** argv) {
   if (dir.error != arc_ok && dir.error != arc_no_end) {
     fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
     if (dir.members.empty()) return run.status;
-    std::fprintf(run.messages, "The %zu members before the damage are still read.\n", dir.members.size());
+    std::fprintf(stderr, "The %zu members before the damage are still read.\n", dir.members.size());
   }
   if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", run.command.archive.c_str());
   else if (command == 'e' || command == 'r') std::fprintf(run.messages, "Archive %s\n", run.command.archive.c_str());
@@ -334,7 +338,7 @@ int main(int argc, char** argv) {
   if (dir.error == arc_no_end) fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
   if (command == 't') {
     if (errors == 0 && run.status == status_ok) std::fprintf(run.messages, "No errors detected.\n");
-    else if (errors) std::fprintf(run.messages, "%d member%s failed the test.\n", errors, errors == 1 ? "" : "s");
+    else if (errors) std::fprintf(stderr, "%d member%s failed the test.\n", errors, errors == 1 ? "" : "s");
   }
   arc_close_archive(run.archive);
   std::fflush(stdout);

@@ -34,19 +34,8 @@ class Dispatch : public ShellMachine {
     ShellMachine::TearDown();
   }
 
-  // A program in the current directory that appends its CMDLINE to log, copies the list
-  // file it is given ("@" + name) to lists, and exits with the status.
-  void fake(const char* program, int status = 0) {
-    fs::path path = host_dir / program;
-    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$CMDLINE\" >> " << (host_dir / "log").string()
-                        << "\nfor a in \"$@\"; do case \"$a\" in @*) cat \"${a#@}\" >> "
-                        << (host_dir / "lists").string() << ";; esac; done\nexit " << status << "\n";
-    fs::permissions(path, fs::perms::owner_all);
-  }
-  std::string read(const char* name) {
-    std::ifstream in(host_dir / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void fake(const char* program, int status = 0) { write_fake(program, "lists", status); }
+  std::string read(const char* name) { return read_file(name); }
   std::string log() { return read("log"); }
   // The text with {A} standing for the archive's name and {S} for the interpreter's.
   std::string expand(std::string text) {

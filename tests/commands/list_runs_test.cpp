@@ -29,18 +29,8 @@ class ListRuns : public ShellMachine {
     ShellMachine::TearDown();
   }
   // A program that logs its CMDLINE, then the content of the list file it was given.
-  void fake(const char* program, int status = 0) {
-    fs::path path = host_dir / program;
-    std::string log = (host_dir / "log").string();
-    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$CMDLINE\" >> " << log
-                        << "\nfor a in \"$@\"; do case \"$a\" in @*) cat \"${a#@}\" >> " << log
-                        << ";; esac; done\nexit " << status << "\n";
-    fs::permissions(path, fs::perms::owner_all);
-  }
-  std::string log() {
-    std::ifstream in(host_dir / "log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void fake(const char* program, int status = 0) { write_fake(program, "log", status); }
+  std::string log() { return read_file("log"); }
   void pick(std::initializer_list<std::pair<const char*, bool>> chosen) {
     int k = 0;
     for (auto [name, tagged] : chosen) {

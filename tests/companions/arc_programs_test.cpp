@@ -328,4 +328,80 @@ TEST_F(ArcPrograms, PrintThroughTheHostPrintCommand) {
   EXPECT_NE(output().find("no print command (lpr or lp) on the PATH"), std::string::npos) << output();
 }
 
+// From a host shell the words after the switch are host paths: long names, blanks,
+// several dots, "..", "./x", absolute paths, patterns in long-named directories and
+// directories deeper than DOS reaches each name what they name on the host.
+TEST_F(ArcPrograms, HostPathsOnTheCommandLine) {
+  fs::path long_dir = scratch / "Long Directory Name";
+  std::string deep;
+  for (char k = 'a'; deep.size() < 100; ++k) deep += (deep.empty() ? "" : "/") + std::string("deepdir") + k;
+  fs::create_directories(long_dir / "sub" / "inner");
+  fs::create_directories(scratch / deep);
+  arc_spit(scratch / "A Long File Name.text", {'l', 'o', 'n', 'g'});
+  arc_spit(long_dir / "Notes.Of.Today.txt", {'n', 'o', 't', 'e', 's'});
+  arc_spit(scratch / deep / "deep.txt", {'d', 'e', 'e', 'p'});
+  auto in_long = [&](const std::string& args) { return "(cd '" + long_dir.string() + "' && " + PKARC + " " + args + ")"; };
+  std::string abs_deep = (scratch / deep).string();
+  struct Case {
+    std::string line;     // run in the long-named directory
+    std::string archive;  // the archive it makes, below the scratch directory
+    const char* member;   // and a member it holds
+  };
+  const Case cases[] = {
+      {"-a ../blanks.arc '../A Long File Name.text'", "blanks.arc", "ALONGF~1.TEX"},
+      {"-a ./dots.arc Notes.Of.Today.txt", "Long Directory Name/dots.arc", "NOTESO~1.TXT"},
+      {"-a '" + (long_dir / "abs.arc").string() + "' '../*.text'", "Long Directory Name/abs.arc", "ALONGF~1.TEX"},
+      {"-a ../pattern.arc '../Long Directory Name/*.txt'", "pattern.arc", "NOTESO~1.TXT"},
+      {"-a '" + abs_deep + "/deep.arc' '" + abs_deep + "/deep.txt'", deep + "/deep.arc", "DEEP.TXT"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(run(in_long(c.line), ""), 0) << c.line << "\n" << output();
+    ArcDirectory dir = arc_read_directory(file(c.archive));
+    ASSERT_EQ(dir.members.size(), 1u) << c.line;
+    EXPECT_STREQ(dir.members[0].header.name, c.member) << c.line;
+  }
+  // The archives named again by long names, "..", "../x" and "./x", and listed.
+  fs::rename(scratch / "blanks.arc", long_dir / "my-old-archive.arc");
+  const std::string listings[] = {"my-old-archive.arc", "./my-old-archive", "../pattern", "'../Long Directory Name/dots.arc'",
+                                  "'" + abs_deep + "/deep.arc'"};
+  for (const std::string& named : listings) {
+    ASSERT_EQ(run(in_long("-v " + named), ""), 0) << named << "\n" << output();
+    EXPECT_NE(output().find("1     members"), std::string::npos) << named << "\n" << output();
+  }
+  // ".." as the extractor's destination.
+  ASSERT_EQ(run("(cd '" + (long_dir / "sub" / "inner").string() + "' && " + PKXARC + " -e ../../../pattern ../ '*.*')", ""), 0)
+      << output();
+  EXPECT_EQ(file("Long Directory Name/sub/noteso~1.txt"), (std::vector<uint8_t>{'n', 'o', 't', 'e', 's'}));
+}
+
+// Failures and the usage go to standard error; listings, extracted bytes and --help to
+// standard output.
+TEST_F(ArcPrograms, FailuresGoToStandardError) {
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
+  struct Case {
+    std::string line;
+    int status;
+    const char *out, *err;  // a text each stream holds ("" for nothing at all)
+  };
+  const Case cases[] = {
+      {std::string(PKARC) + " -v NOPE.ARC", 1, "", "pkarc: NOPE.ARC: no such archive"},
+      {std::string(PKARC) + " -a T.ARC B.BIN NOPE.*", 1, "", "no file matches NOPE.*"},
+      {std::string(PKARC) + " -q T.ARC", 2, "", "Usage: pkarc"},
+      {std::string(PKARC) + " --help", 0, "Usage: pkarc", ""},
+      {std::string(PKARC) + " -v T.ARC", 0, "A.TXT", ""},
+      {std::string(PKXARC) + " -c T.ARC A.TXT", 0, "the archive", ""},
+      {std::string(PKXARC) + " -t T.ARC NOPE.TXT", 1, "Testing archive", "no member matches NOPE.TXT"},
+      {std::string(PKXARC) + " -x T.ARC", 2, "", "Usage: pkxarc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(arc_run(scratch.in() + c.line + " > out.txt 2> err.txt"), c.status) << c.line;
+    std::vector<uint8_t> out = file("out.txt"), err = file("err.txt");
+    std::string out_text(out.begin(), out.end()), err_text(err.begin(), err.end());
+    if (*c.out) EXPECT_NE(out_text.find(c.out), std::string::npos) << c.line << "\n" << out_text;
+    else EXPECT_EQ(out_text, "") << c.line;
+    if (*c.err) EXPECT_NE(err_text.find(c.err), std::string::npos) << c.line << "\n" << err_text;
+    else EXPECT_EQ(err_text, "") << c.line;
+  }
+}
+
 }  // namespace

@@ -93,6 +93,9 @@ class TmuxPane : public ::testing::Test {
     std::ofstream(config_) << "set -g default-terminal tmux-256color\nset -g escape-time 0\nset -g status off\n";
     ASSERT_EQ(tmux("new-session -d -s t -x 80 -y 25 \"env -u TOVEL_FRONT LANG=C.UTF-8 PS1='$ ' sh\""), 0);
     started_ = true;
+    // The shell's first prompt before typing: text typed ahead of it is echoed again
+    // with the prompt, and no row would read "before-run" alone.
+    ASSERT_TRUE(wait_for([&](const Pane& pane) { return has_row(pane, "$"); })) << capture_text();
     send_text("echo before-run");
     send_key("Enter");
     ASSERT_TRUE(wait_for([&](const Pane& pane) { return has_row(pane, "before-run"); })) << capture_text();

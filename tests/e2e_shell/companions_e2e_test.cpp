@@ -1,7 +1,8 @@
 // tovel with the real companions: in one run a member is extracted, one deleted, one
 // commented, the archive tested and a member viewed through the interpreter pipe; the
 // archive on disk and the extracted file are then checked byte for byte, with the
-// peer ARC programs where they are installed.
+// peer ARC programs where they are installed. Files picked with ALT-A are added, and a
+// password set with G opens a garbled member.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,51 @@ TEST_F(Companions, ExtractDeleteCommentTestAndView) {
     EXPECT_EQ(readme, read_file("peer/README.DOC"));
   }
   if (!checked) GTEST_SKIP() << "neither nomarch nor arc is installed: no peer read the archive";
+}
+
+// ALT-A: the files picked in the file list window go to pkarc in a list file; the
+// archive read again holds them and not the file left unpicked.
+TEST_F(Companions, AltAAddsThePickedFiles) {
+  make_archive("T.ARC", {{"A.TXT", "alpha\n"}});
+  use_real_companions();
+  write_file("P.TXT", "picked\n");
+  write_file("Q.TXT", "also picked\n");
+  write_file("R.TXT", "left out\n");
+  E2eRun result = run({"t.arc"}, "<Alt-A>*.TXT<Enter><dump pick><Space><Space><Esc><dump added><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_GE(result.dumps.size(), 2u) << result.output;  // and the picture at the end
+  EXPECT_TRUE(result.dumps[0].contains("R.TXT")) << result.dumps[0].to_string();
+  const E2eScreen& added = result.dumps[1];
+  for (const char* name : {"A.TXT", "P.TXT", "Q.TXT"}) EXPECT_TRUE(added.contains(name)) << name << added.to_string();
+  EXPECT_FALSE(added.contains("R.TXT")) << added.to_string();
+  EXPECT_FALSE(fs::exists(dir / "AA.AAA"));
+
+  std::string listing;
+  ASSERT_TRUE(capture("'" + std::string(TOVEL_DOSBIN) + "/pkxarc' -t '" + (dir / "T.ARC").string() + "'", &listing))
+      << listing;
+}
+
+// G: the password typed once garbles nothing on screen and opens a garbled member for
+// extraction; without it the same extraction fails with the error line.
+TEST_F(Companions, PasswordFromGExtractsAGarbledMember) {
+  std::string text;
+  for (int k = 0; k < 100; ++k) text += "Secret line " + std::to_string(k) + "\r\n";
+  make_archive("S.ARC", {{"PLAN.TXT", text}}, "agSESAME");
+  use_real_companions();
+
+  E2eRun without = run({"s.arc"}, "e<dump>x<Esc>");
+  ASSERT_FALSE(without.dumps.empty()) << without.output;
+  EXPECT_TRUE(without.dumps[0].contains("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]"))
+      << without.dumps[0].to_string();
+  fs::remove(dir / host_name("PLAN.TXT"));
+
+  E2eRun with = run({"s.arc"}, "gSESAME<dump typed><Enter><dump set>e<Esc>");
+  EXPECT_EQ(0, with.status) << with.output;
+  ASSERT_GE(with.dumps.size(), 2u) << with.output;
+  EXPECT_FALSE(with.dumps[0].contains("SESAME")) << with.dumps[0].to_string();
+  EXPECT_TRUE(with.dumps[0].contains("******")) << with.dumps[0].to_string();
+  EXPECT_TRUE(with.dumps[1].contains("[Password being used]")) << with.dumps[1].to_string();
+  EXPECT_EQ(text, read_file(host_name("PLAN.TXT")));
 }
 
 }  // namespace

@@ -58,13 +58,15 @@ class ShellE2e : public ::testing::Test {
     std::ifstream in(dir / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // An archive made by the real pkarc from files written in dir/src: name and bytes.
+  // An archive made by the real pkarc from files written in dir/src: name and bytes;
+  // the switches as pkarc takes them ("agSECRET" garbles with a password).
   void make_archive(const std::string& archive,
-                    const std::vector<std::pair<std::string, std::string>>& members) {
+                    const std::vector<std::pair<std::string, std::string>>& members,
+                    const std::string& switches = "a") {
     std::filesystem::path src = dir / "src";
     std::filesystem::create_directories(src);
-    std::string command = "cd '" + src.string() + "' && '" + std::string(TOVEL_DOSBIN) +
-                          "/pkarc' -a '" + (dir / archive).string() + "'";
+    std::string command = "cd '" + src.string() + "' && '" + std::string(TOVEL_DOSBIN) + "/pkarc' -" +
+                          switches + " '" + (dir / archive).string() + "'";
     for (const auto& [name, bytes] : members) {
       std::ofstream(src / name, std::ios::binary) << bytes;
       command += " " + name;

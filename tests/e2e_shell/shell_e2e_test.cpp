@@ -100,6 +100,8 @@ TEST_F(ShellE2e, StartValuesThatDoNotFitAreRefused) {
   fs::path deep = dir;
   for (int k = 0; k < 7; ++k) deep /= "dddddddd";  // more than 63 characters under C:
   fs::create_directories(deep);
+  std::string every_drive_taken = "TOVEL_DRIVES=";
+  for (char letter = 'D'; letter <= 'Z'; ++letter) every_drive_taken += std::string(1, letter) + "=/tmp;";
   struct Case {
     std::vector<std::string> args, env;
     bool long_default;
@@ -110,7 +112,8 @@ TEST_F(ShellE2e, StartValuesThatDoNotFitAreRefused) {
       {{}, {}, true, {}, "Default file specification too long (at most 79 characters)."},
       {{"a.arc"}, {"TOVELEX=C:\\" + std::string(76, 'T')}, false, {},
        "TOVELEX too long (at most 79 characters with its closing backslash)."},
-      {{"a.arc"}, {}, false, deep, "Current directory too deep for DOS (at most 63 characters)."},
+      // Too deep, and every letter from D: on taken: no drive can be rooted there.
+      {{"a.arc"}, {every_drive_taken}, false, deep, "Current directory too deep for DOS (at most 63 characters)."},
   };
   for (const Case& c : cases) {
     fs::remove(dir / "tovel.cfg");

@@ -43,6 +43,10 @@ TEST_F(DosPaths, FullPathTable) {
   make_dir("Arcs");
   make_dir("Arcs/a long directory");
   write_file("Arcs/Tools.arc");
+  make_dir("Long Directory Name");
+  write_file("Long Directory Name/my-old-archive.arc");
+  write_file("Long Directory Name/MY-OLD-A.ARC");
+  write_file("Long Directory Name/Second.Archive.ARC");
   EXPECT_EQ(dos_chdir("arcs"), 0);
   struct Case {
     const char* path;
@@ -66,12 +70,55 @@ TEST_F(DosPaths, FullPathTable) {
       {"*\\x", DOS_PATH_NOT_FOUND, ""},
       {"q:x", DOS_INVALID_DRIVE, ""},
       {"", DOS_PATH_NOT_FOUND, ""},
+      // A component DOS would refuse or cut that spells out a host entry (case aside)
+      // is that entry; 8.3 names and aliases keep their meaning, and a long name that
+      // spells out nothing is cut as DOS cuts it.
+      {"\\Long Directory Name\\my-old-archive.arc", 0, "D:\\LONGDI~1\\MY-OLD~1.ARC"},
+      {"/long directory name/MY-OLD-ARCHIVE.ARC", 0, "D:\\LONGDI~1\\MY-OLD~1.ARC"},
+      {"\\longdi~1\\my-old-a.arc", 0, "D:\\LONGDI~1\\MY-OLD-A.ARC"},
+      {"\\longdi~1\\my-old-archives.arc", 0, "D:\\LONGDI~1\\MY-OLD-A.ARC"},
+      {"\\long directory name\\second.archive.arc", 0, "D:\\LONGDI~1\\SECOND~1.ARC"},
+      {"\\Long Directory Name", 0, "D:\\LONGDI~1"},
+      {"\\Long Directory\\x", DOS_PATH_NOT_FOUND, ""},
+      {"\\long directory name\\new name.arc", DOS_PATH_NOT_FOUND, ""},  // a new name must be DOS's
   };
   for (const Case& c : cases) {
     char full[dos_path_size] = "junk";
     EXPECT_EQ(dos_full_path(c.path, full, sizeof full), c.error) << c.path;
     EXPECT_STREQ(full, c.full) << c.path;
   }
+}
+
+// A component that is no 8.3 name (DOS would refuse or cut it) but spells out a host
+// entry, case aside, is that entry in every service that takes a path (the full-path
+// table above has the names).
+TEST_F(DosPaths, LongNamesTypedInFullAreTheirEntries) {
+  make_dir("Long Directory Name");
+  write_file("Long Directory Name/my-old-archive.arc", "long");
+  write_file("Long Directory Name/MY-OLD-A.ARC", "cut");
+  write_file("Long Directory Name/Second.Archive.ARC", "dots");
+  DosFind find;
+  ASSERT_EQ(dos_find_first("long directory name/my-old-archive.arc", 0, &find), 0);
+  EXPECT_STREQ(find.name, "MY-OLD~1.ARC");
+  EXPECT_EQ(dos_find_next(&find), DOS_NO_MORE_FILES);
+  uint16_t handle;
+  ASSERT_EQ(dos_open("Long Directory Name/Second.Archive.ARC", DOS_OPEN_READ, &handle), 0);
+  char bytes[8] = {};
+  uint16_t done = 0;
+  EXPECT_EQ(dos_read(handle, bytes, sizeof bytes, &done), 0);
+  EXPECT_EQ(std::string(bytes, done), "dots");
+  dos_close(handle);
+  uint8_t attribute = 0;
+  EXPECT_EQ(dos_get_attributes("LONG DIRECTORY NAME", &attribute), 0);
+  EXPECT_TRUE(attribute & DOS_ATTR_DIRECTORY);
+  EXPECT_EQ(dos_chdir("long directory name"), 0);
+  char cwd[dos_directory_size];
+  EXPECT_EQ(dos_get_cwd(3, cwd, sizeof cwd), 0);
+  EXPECT_STREQ(cwd, "LONGDI~1");
+  EXPECT_EQ(dos_delete("my-old-archive.arc"), 0);
+  struct stat st;
+  EXPECT_NE(stat(host("Long Directory Name/my-old-archive.arc").c_str(), &st), 0);
+  EXPECT_EQ(stat(host("Long Directory Name/MY-OLD-A.ARC").c_str(), &st), 0);
 }
 
 TEST_F(DosPaths, HostPathsBothWays) {

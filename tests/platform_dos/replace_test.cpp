@@ -29,13 +29,13 @@ class DosReplace : public DosTest {
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
   }
   // Writes text through a replacement of path; result of the commit (or the open).
-  static int replace(const char* path, const std::string& text) {
+  static int replace(const char* path, const std::string& text, DosFlush flush = DosFlush::now) {
     uint16_t h;
     int error = dos_replace_open(path, &h);
     if (error != 0) return error;
     uint16_t done;
     dos_write(h, text.data(), uint16_t(text.size()), &done);
-    return dos_replace_commit(h);
+    return dos_replace_commit(h, flush);
   }
 };
 
@@ -49,6 +49,17 @@ TEST_F(DosReplace, NewContentTakesTheNameWithTheOldPermissions) {
   EXPECT_EQ(replace("Fresh.Arc", "fresh"), 0);
   EXPECT_EQ(read_host(host("Fresh.Arc")), "fresh");
   EXPECT_EQ(names(), (std::vector<std::string>{"Data.Txt", "Fresh.Arc"}));
+  // With the flush left for the end: in place at once all the same, new or replaced.
+  EXPECT_EQ(replace("LATER.TXT", "later", DosFlush::at_exit), 0);
+  EXPECT_EQ(replace("DATA.TXT", "newer", DosFlush::at_exit), 0);
+  EXPECT_EQ(read_host(host("LATER.TXT")), "later");
+  EXPECT_EQ(read_host(host("Data.Txt")), "newer");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Data.Txt", "Fresh.Arc", "LATER.TXT"}));
+  dos_replace_flush();
+  dos_replace_flush();
+  EXPECT_EQ(replace("LATER.TXT", "later"), 0);
+  EXPECT_EQ(replace("DATA.TXT", "new content"), 0);
+  EXPECT_EQ(std::remove(host("LATER.TXT").c_str()), 0);
   // A link stands for the file it names: that file is replaced, the link stays.
   make_dir("real");
   write_file("real/target.txt", "before");

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,22 @@ class ShellMachine : public DosDirectory {
   static void push_keys(std::initializer_list<int> codes) {
     for (int code : codes)
       pc_test_push_key(code >= 256 ? uint16_t((code - 256) << 8) : uint16_t(code));
+  }
+
+  // A program in the DOS directory that appends its CMDLINE to the file log, then the
+  // content of each list file it is given ("@" + name) to the file lists, and exits
+  // with the status.
+  void write_fake(const char* program, const char* lists = "lists", int status = 0) {
+    std::filesystem::path path = host_dir / program;
+    std::ofstream(path) << "#!/bin/sh\nprintf '%s\\n' \"$CMDLINE\" >> " << (host_dir / "log").string()
+                        << "\nfor a in \"$@\"; do case \"$a\" in @*) cat \"${a#@}\" >> "
+                        << (host_dir / lists).string() << ";; esac; done\nexit " << status << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  // A file of the DOS directory, whole ("" when there is none).
+  std::string read_file(const char* name) {
+    std::ifstream in(host_dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   std::vector<uint8_t> window_save, list_save;

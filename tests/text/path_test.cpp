@@ -2,8 +2,13 @@
 
 #include <cctype>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
+#include "platform/dos.h"
 #include "text/text.h"
 
 namespace {
@@ -137,6 +142,67 @@ TEST(TextPath, JoinOfOversizedPartsIsCut)
     join_path(b.out, "C", directory.c_str(), "NAME", "EXT");
     EXPECT_EQ(strlen(b.out), path_join_size - 1);
     EXPECT_EQ(memcmp(b.guard, "####", 4), 0);
+}
+
+// Directories typed with long host names come back in the DOS form a command line can
+// carry; 8.3 names, missing directories and forms that do not fit stay as typed.
+TEST(TextPath, ShortDirectoryTable)
+{
+    char pattern[] = "/tmp/short_dir_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::path root = std::filesystem::canonical(pattern);
+    std::filesystem::create_directories(root / "Long Directory Name" / "sub");
+    std::filesystem::create_directories(root / "SUB.DIR");
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    setenv("TOVEL_DRIVES", ("D=" + root.string()).c_str(), 1);
+    dos_start_plain();
+    struct {
+        std::string typed;
+        size_t capacity;
+        std::string shown;
+    } cases[] = {
+        {"D:\\Long Directory Name\\", 80, "D:\\LONGDI~1\\"},
+        {"d:\\long directory name", 80, "D:\\LONGDI~1\\"},
+        {"Long Directory Name\\SUB\\", 80, "D:\\LONGDI~1\\SUB\\"},
+        {"D:\\Long Directory Name\\", 12, "D:\\Long Directory Name\\"},  // no room for the DOS form
+        {"D:\\SUB.DIR\\", 80, "D:\\SUB.DIR\\"},
+        {"..\\TMP\\", 80, "..\\TMP\\"},
+        {"D:\\No Such Directory\\", 80, "D:\\No Such Directory\\"},
+        {"C:\\" + std::string(75, 'D'), 80, "C:\\" + std::string(75, 'D')},
+        {"", 80, ""},
+    };
+    for (const auto& c : cases) {
+        char path[80];
+        copy_text(path, c.typed.c_str());
+        short_directory(path, c.capacity);
+        EXPECT_EQ(c.shown, path) << c.typed;
+    }
+    // Files too, for short_path: a long file name typed in full becomes its alias.
+    std::ofstream(root / "Long Directory Name" / "my notes.text") << "x";
+    for (const auto& [typed, shown] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"D:\\Long Directory Name\\my notes.text", "D:\\LONGDI~1\\MYNOTE~1.TEX"},
+             {"d:\\long directory name", "D:\\LONGDI~1\\"},
+             {"D:\\Long Directory Name\\*.text", "D:\\Long Directory Name\\*.text"},
+             {"D:\\LONGDI~1\\MYNOTE~1.TEX", "D:\\LONGDI~1\\MYNOTE~1.TEX"},
+         }) {
+        char path[80];
+        copy_text(path, typed.c_str());
+        short_path(path, sizeof path);
+        EXPECT_EQ(shown, path) << typed;
+        copy_text(path, typed.c_str());
+        short_directory(path, sizeof path);
+        EXPECT_EQ(typed == "d:\\long directory name" ? shown : typed, path) << typed;
+    }
+    char drive[path_drive_size] = "";
+    char directory[path_directory_size] = "LONG DIRECTORY NAME\\";
+    short_directory(drive, directory);
+    EXPECT_STREQ(drive, "D");
+    EXPECT_STREQ(directory, "\\LONGDI~1\\");
+    EXPECT_EQ(chdir(saved), 0);
+    unsetenv("TOVEL_DRIVES");
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
