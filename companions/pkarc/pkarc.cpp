@@ -348,8 +348,9 @@ bool take_specs(Run& run, std::vector<std::string>* specs, const char* what) {
   return true;
 }
 
-// a, m, u and f: find the files, read and compress them (on every core), merge them
-// into the archive by name, and for m delete the sources once the archive is in place.
+// a, m, u and f: find the files, merge them into the archive by name, compressing them
+// while it is written (on the CPUs the process may use), and for m delete the sources
+// once the archive is in place.
 int add_files(Run& run, char letter) {
   if (!open_old(run, letter != 'f')) return run.status;
   std::vector<std::string> specs;
