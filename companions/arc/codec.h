@@ -156,3 +156,24 @@ std::vector<uint8_t> crunch_dynamic(std::span<const uint8_t> data, int max_bits,
 // The check gaps the compressor tries: eager clearing suits data that keeps changing,
 // a calmer check data whose strings stay useful.
 constexpr size_t crunch_gaps[] = {0, 4096};
+
+// The compressor's trials in the order they are preferred on equal size: stored,
+// packed, squeezed, then the LZW codings, crunched (on the packed data) and squashed
+// (on the original), each with both check gaps.
+struct CompressTrial {
+  uint8_t type;
+  int max_bits;    // LZW codings only
+  bool bits_byte;
+  bool packs;      // codes the packed data
+  size_t gap;
+};
+constexpr CompressTrial compress_trials[] = {
+    {arc_stored, 0, false, false, 0},
+    {arc_packed, 0, false, true, 0},
+    {arc_squeezed, 0, false, true, 0},
+    {arc_crunched, 12, true, true, crunch_gaps[0]},
+    {arc_crunched, 12, true, true, crunch_gaps[1]},
+    {arc_squashed, 13, false, false, crunch_gaps[0]},
+    {arc_squashed, 13, false, false, crunch_gaps[1]},
+};
+enum : int { stored_trial, packed_trial, squeezed_trial, crunched_trial, squashed_trial = crunched_trial + 2 };

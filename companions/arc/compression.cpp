@@ -20,24 +20,6 @@
 
 namespace {
 
-enum Trial : int { stored_trial, packed_trial, squeezed_trial, first_lzw_trial, trial_count = first_lzw_trial + 4 };
-
-// An LZW trial: crunched or squashed, with the first or second check gap.
-struct LzwTrial {
-  uint8_t type;
-  int max_bits;
-  bool bits_byte;
-  bool packs;
-  size_t gap;
-};
-constexpr LzwTrial lzw_trials[] = {
-    {arc_crunched, 12, true, true, crunch_gaps[0]},
-    {arc_crunched, 12, true, true, crunch_gaps[1]},
-    {arc_squashed, 13, false, false, crunch_gaps[0]},
-    {arc_squashed, 13, false, false, crunch_gaps[1]},
-};
-constexpr int crunched_pair = 0, squashed_pair = 2;  // the first trial of each method's two
-
 // One member on its way into the archive: what the trials so far have found.
 struct Member {
   std::span<const uint8_t> original;
@@ -79,17 +61,18 @@ void try_packing(Member& m) {
 }
 
 // Keeps an LZW coding's result unless it is larger than the best so far.
-void offer_lzw(Member& m, int which, LzwEncoder& e) {
-  if (e.out.size() <= m.best_size.load()) offer(m, first_lzw_trial + which, e.out.size(), &e.out);
+void offer_lzw(Member& m, int trial, LzwEncoder& e) {
+  if (e.out.size() <= m.best_size.load()) offer(m, trial, e.out.size(), &e.out);
 }
 
-// The two LZW trials of one method (`first` is the one with the first check gap);
+// The two LZW trials of one method (`first` is the one with the first check gap, a
+// trial of compress_trials);
 // packing must have been tried first when the method codes the packed data. Both gaps
 // code alike until the string table first fills, so one coding goes that far and is
 // then copied; from there the two run side by side. A coding stops once its output is
 // larger than the best result so far: it could no longer win.
 void try_lzw_pair(Member& m, int first) {
-  const LzwTrial& t = lzw_trials[first];
+  const CompressTrial& t = compress_trials[first];
   std::span<const uint8_t> data = t.packs ? std::span<const uint8_t>(m.packed) : m.original;
   LzwEncoder a;
   lzw_start(a, t.max_bits, t.bits_byte, t.gap, data.size());
@@ -100,7 +83,7 @@ void try_lzw_pair(Member& m, int first) {
     return;
   }
   LzwEncoder b = a;
-  lzw_set_gap(b, lzw_trials[first + 1].gap);
+  lzw_set_gap(b, compress_trials[first + 1].gap);
   bool a_alive = true, b_alive = true;
   constexpr size_t slice = 1 << 14;
   while (at < data.size() && (a_alive || b_alive)) {
@@ -140,7 +123,7 @@ ArcPackedMember finish(Member& m, const std::string& password) {
       result.data = squeeze(m.packed, m.squeeze);
       break;
     default:
-      result.type = lzw_trials[m.best_trial - first_lzw_trial].type;
+      result.type = compress_trials[m.best_trial].type;
       result.data = std::move(m.best_data);
   }
   arc_garble(result.data, password);
@@ -160,8 +143,8 @@ std::vector<uint8_t> best_lzw(std::span<const uint8_t> data, int max_bits, bool 
 // Every trial of a member, one after the other.
 void try_all(Member& m) {
   try_packing(m);
-  try_lzw_pair(m, squashed_pair);
-  try_lzw_pair(m, crunched_pair);
+  try_lzw_pair(m, squashed_trial);
+  try_lzw_pair(m, crunched_trial);
 }
 
 }  // namespace
@@ -238,8 +221,8 @@ void work(Batch& b) {
     switch (task.work) {
       case whole_member: try_all(m); break;
       case packing: try_packing(m); break;
-      case squashing: try_lzw_pair(m, squashed_pair); break;
-      case crunching: try_lzw_pair(m, crunched_pair); break;
+      case squashing: try_lzw_pair(m, squashed_trial); break;
+      case crunching: try_lzw_pair(m, crunched_trial); break;
     }
     hold.lock();
     --b.unfinished;

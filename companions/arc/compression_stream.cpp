@@ -12,25 +12,6 @@
 
 namespace {
 
-// The trials in the order they are preferred on equal size, as the whole-data trials.
-struct StreamTrial {
-  uint8_t type;
-  int max_bits;
-  bool bits_byte;
-  bool packs;
-  size_t gap;
-};
-constexpr StreamTrial stream_trials[] = {
-    {arc_stored, 0, false, false, 0},
-    {arc_packed, 0, false, true, 0},
-    {arc_squeezed, 0, false, true, 0},
-    {arc_crunched, 12, true, true, crunch_gaps[0]},
-    {arc_crunched, 12, true, true, crunch_gaps[1]},
-    {arc_squashed, 13, false, false, crunch_gaps[0]},
-    {arc_squashed, 13, false, false, crunch_gaps[1]},
-};
-constexpr int first_lzw = 3;
-
 // Reads the next piece: as many bytes as fit, fewer only at the end. Result the bytes
 // read, or -1.
 long long read_piece(const ArcRead& read, uint8_t* to, size_t size) {
@@ -85,7 +66,7 @@ struct LzwPair {
   bool split = false;
 };
 
-void pair_start(LzwPair& pair, const StreamTrial& t) { lzw_start(pair.a, t.max_bits, t.bits_byte, t.gap, 0xFFFFFFFFull); }
+void pair_start(LzwPair& pair, const CompressTrial& t) { lzw_start(pair.a, t.max_bits, t.bits_byte, t.gap, 0xFFFFFFFFull); }
 
 void pair_feed(LzwPair& pair, std::span<const uint8_t> data, size_t second_gap) {
   if (!pair.split) {
@@ -126,12 +107,12 @@ int arc_stream_choose(const ArcRead& read, unsigned workers, ArcStreamChoice* ch
   SqueezeCounts counts;
   uint64_t packed_size = 0;
   LzwPair crunching, squashing;
-  pair_start(crunching, stream_trials[first_lzw]);
-  pair_start(squashing, stream_trials[first_lzw + 2]);
+  pair_start(crunching, compress_trials[crunched_trial]);
+  pair_start(squashing, compress_trials[squashed_trial]);
   do {
     if (int error = next_piece(p)) return error;
     auto squash = [&] {
-      pair_feed(squashing, p.fresh, stream_trials[first_lzw + 3].gap);
+      pair_feed(squashing, p.fresh, compress_trials[squashed_trial + 1].gap);
       pair_count(squashing);
     };
     std::thread helper;
@@ -139,23 +120,23 @@ int arc_stream_choose(const ArcRead& read, unsigned workers, ArcStreamChoice* ch
     else squash();
     squeeze_count(p.packed, counts);
     packed_size += p.packed.size();
-    pair_feed(crunching, p.packed, stream_trials[first_lzw + 1].gap);
+    pair_feed(crunching, p.packed, compress_trials[crunched_trial + 1].gap);
     pair_count(crunching);
     if (helper.joinable()) helper.join();
   } while (!p.final);
 
-  uint64_t sizes[std::size(stream_trials)];
-  sizes[0] = p.length;
-  sizes[1] = packed_size;
+  uint64_t sizes[std::size(compress_trials)];
+  sizes[stored_trial] = p.length;
+  sizes[packed_trial] = packed_size;
   choice->counts = counts;
-  sizes[2] = squeeze_code(counts).size;
-  pair_sizes(crunching, &sizes[first_lzw], &sizes[first_lzw + 1]);
-  pair_sizes(squashing, &sizes[first_lzw + 2], &sizes[first_lzw + 3]);
+  sizes[squeezed_trial] = squeeze_code(counts).size;
+  pair_sizes(crunching, &sizes[crunched_trial], &sizes[crunched_trial + 1]);
+  pair_sizes(squashing, &sizes[squashed_trial], &sizes[squashed_trial + 1]);
   int best = 0;
-  for (int t = 1; t < static_cast<int>(std::size(stream_trials)); ++t)
+  for (int t = 1; t < static_cast<int>(std::size(compress_trials)); ++t)
     if (sizes[t] < sizes[best]) best = t;
   choice->trial = best;
-  choice->type = stream_trials[best].type;
+  choice->type = compress_trials[best].type;
   choice->crc = p.crc;
   choice->length = p.length;
   choice->size = sizes[best];
@@ -183,7 +164,7 @@ struct Output {
 
 int arc_stream_code(const ArcStreamChoice& choice, const ArcRead& read, const std::string& password,
                     const ArcWrite& write, size_t piece_size) {
-  const StreamTrial& t = stream_trials[choice.trial];
+  const CompressTrial& t = compress_trials[choice.trial];
   Pieces p;
   p.read = &read;
   p.piece_size = piece_size;
