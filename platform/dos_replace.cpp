@@ -123,6 +123,17 @@ void finish(Replacement* r) {
   *r = Replacement{};
 }
 
+// The new name is in place: the directory is flushed now or with the rest at exit.
+int finish_committed(Replacement* r, bool flush_now) {
+  dos_fault_point();
+  if (flush_now)
+    fsync(r->dir_fd);
+  else
+    flush_later(r->dir_fd);
+  finish(r);
+  return 0;
+}
+
 }  // namespace
 
 // Finds where the new file goes (a link as the target stands for the file it names),
@@ -230,15 +241,7 @@ int dos_replace_commit(uint16_t handle, DosFlush flush) {
       dos_replace_abandon(replacement);
       return error;
     }
-    if (!r.target_exists) {
-      dos_fault_point();
-      if (flush_now)
-        fsync(r.dir_fd);
-      else
-        flush_later(r.dir_fd);
-      finish(&r);
-      return 0;
-    }
+    if (!r.target_exists) return finish_committed(&r, flush_now);
     r.scratch = name;
   }
   dos_fault_point();
@@ -257,13 +260,7 @@ int dos_replace_commit(uint16_t handle, DosFlush flush) {
     return error;
   }
   r.scratch.clear();
-  dos_fault_point();
-  if (flush_now)
-    fsync(r.dir_fd);
-  else
-    flush_later(r.dir_fd);
-  finish(&r);
-  return 0;
+  return finish_committed(&r, flush_now);
 }
 
 void dos_replace_flush() {
