@@ -65,36 +65,15 @@ void offer_lzw(Member& m, int trial, LzwEncoder& e) {
   if (e.out.size() <= m.best_size.load()) offer(m, trial, e.out.size(), &e.out);
 }
 
-// A coding from `at` in the data to its end, unless it grows larger than the best
-// result so far: it could no longer win.
-constexpr size_t slice = 1 << 14;
-void code_rest(Member& m, int trial, LzwEncoder& e, std::span<const uint8_t> data, size_t at) {
-  for (; at < data.size(); at += slice) {
-    lzw_feed(e, data.subspan(at, std::min(slice, data.size() - at)), false);
-    if (e.out.size() > m.best_size.load()) return;
-  }
-  lzw_finish(e);
-  offer_lzw(m, trial, e);
-}
-
-// The data an LZW trial codes; packing must have been tried first when it is packed.
-std::span<const uint8_t> lzw_input(const Member& m, int trial) {
-  return compress_trials[trial].packs ? std::span<const uint8_t>(m.packed) : m.original;
-}
-
-struct Batch;
-// Gives the rest of a coding to a worker that has nothing to do; false when none is
-// idle (or there are no workers).
-bool hand_off(Batch* batch, size_t member, int trial, LzwEncoder& e, size_t at);
-
-// The two LZW trials of one method (`first`, a trial of compress_trials, is the one
-// with the first check gap). Both gaps code alike until the string table first fills,
-// so one coding goes that far and is then copied; from there the copy goes to an idle
-// worker, or else the two run side by side. A coding stops once its output is larger
-// than the best result so far: it could no longer win.
-void try_lzw_pair(Member& m, int first, Batch* batch = nullptr, size_t member = 0) {
+// The two LZW trials of one method (`first` is the one with the first check gap, a
+// trial of compress_trials);
+// packing must have been tried first when the method codes the packed data. Both gaps
+// code alike until the string table first fills, so one coding goes that far and is
+// then copied; from there the two run side by side. A coding stops once its output is
+// larger than the best result so far: it could no longer win.
+void try_lzw_pair(Member& m, int first) {
   const CompressTrial& t = compress_trials[first];
-  std::span<const uint8_t> data = lzw_input(m, first);
+  std::span<const uint8_t> data = t.packs ? std::span<const uint8_t>(m.packed) : m.original;
   LzwEncoder a;
   lzw_start(a, t.max_bits, t.bits_byte, t.gap, data.size());
   size_t at = lzw_feed(a, data, true);
@@ -105,18 +84,25 @@ void try_lzw_pair(Member& m, int first, Batch* batch = nullptr, size_t member = 
   }
   LzwEncoder b = a;
   lzw_set_gap(b, compress_trials[first + 1].gap);
-  if (hand_off(batch, member, first + 1, b, at)) return code_rest(m, first, a, data, at);
   bool a_alive = true, b_alive = true;
-  while (at < data.size() && a_alive && b_alive) {
+  constexpr size_t slice = 1 << 14;
+  while (at < data.size() && (a_alive || b_alive)) {
     std::span<const uint8_t> part = data.subspan(at, std::min(slice, data.size() - at));
-    lzw_feed_pair(a, b, part);
+    if (a_alive && b_alive) lzw_feed_pair(a, b, part);
+    else lzw_feed(a_alive ? a : b, part, false);
     at += part.size();
     size_t limit = m.best_size.load();
-    if (a.out.size() > limit) a_alive = false;
-    if (b.out.size() > limit) b_alive = false;
+    if (a_alive && a.out.size() > limit) a_alive = false, a.out = {};
+    if (b_alive && b.out.size() > limit) b_alive = false, b.out = {};
   }
-  if (a_alive) code_rest(m, first, a, data, at);
-  if (b_alive) code_rest(m, first + 1, b, data, at);
+  if (a_alive) {
+    lzw_finish(a);
+    offer_lzw(m, first, a);
+  }
+  if (b_alive) {
+    lzw_finish(b);
+    offer_lzw(m, first + 1, b);
+  }
 }
 
 // The best trial's data, garbled when there is a password.
@@ -191,34 +177,20 @@ namespace {
 // packing, its squashing (free to start at once) and its crunching (once packing is
 // done) as tasks of their own.
 constexpr size_t split_size = 1 << 15;
-enum Work : int { whole_member, packing, squashing, crunching, continuing };
+enum Work : int { whole_member, packing, squashing, crunching };
 struct Task {
-  size_t member = 0;
-  Work work = whole_member;
-  int trial = 0;                          // continuing: the trial, its coding so far
-  std::shared_ptr<LzwEncoder> coding = nullptr;  // and where in the data it stands
-  size_t at = 0;
+  size_t member;
+  Work work;
 };
 
 struct Batch {
   std::vector<std::unique_ptr<Member>> members;
   std::deque<Task> ready;   // tasks free to start, in the order to take them
   size_t unfinished = 0;    // tasks not yet done, ready or not
-  size_t idle = 0;          // workers waiting for a task
   bool loading = false;     // more members may come
   std::mutex lock;
   std::condition_variable changed;
 };
-
-bool hand_off(Batch* b, size_t member, int trial, LzwEncoder& e, size_t at) {
-  if (b == nullptr) return false;
-  std::lock_guard<std::mutex> hold(b->lock);
-  if (b->idle == 0) return false;
-  b->ready.push_front({member, continuing, trial, std::make_shared<LzwEncoder>(std::move(e)), at});
-  ++b->unfinished;
-  b->changed.notify_one();
-  return true;
-}
 
 // Queues a member's tasks (under the batch's lock).
 void queue_member(Batch& b, size_t i) {
@@ -239,9 +211,7 @@ void work(Batch& b) {
   for (;;) {
     if (b.unfinished == 0 && !b.loading) return;
     if (b.ready.empty()) {
-      ++b.idle;
       b.changed.wait(hold);
-      --b.idle;
       continue;
     }
     Task task = b.ready.front();
@@ -251,11 +221,9 @@ void work(Batch& b) {
     switch (task.work) {
       case whole_member: try_all(m); break;
       case packing: try_packing(m); break;
-      case squashing: try_lzw_pair(m, squashed_trial, &b, task.member); break;
-      case crunching: try_lzw_pair(m, crunched_trial, &b, task.member); break;
-      case continuing: code_rest(m, task.trial, *task.coding, lzw_input(m, task.trial), task.at); break;
+      case squashing: try_lzw_pair(m, squashed_trial); break;
+      case crunching: try_lzw_pair(m, crunched_trial); break;
     }
-    task.coding.reset();
     hold.lock();
     --b.unfinished;
     if (task.work == packing) b.ready.push_front({task.member, crunching});
