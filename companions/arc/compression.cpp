@@ -173,18 +173,24 @@ ArcPackedMember arc_compress(std::span<const uint8_t> original, const std::strin
 
 namespace {
 
-// The work of many members as tasks: a short member is one task; a longer one has its
-// packing, its squashing (free to start at once) and its crunching (once packing is
-// done) as tasks of their own.
+// The work of many members as tasks: short members go whole, up to `group_size` of
+// them (or `group_bytes`) a task, so that a hand-off serves many; a longer one has
+// its packing, its squashing (free to start at once) and its crunching (once packing
+// is done) as tasks of their own.
 constexpr size_t split_size = 1 << 15;
-enum Work : int { whole_member, packing, squashing, crunching };
+constexpr size_t group_size = 64;
+constexpr size_t group_bytes = 1 << 16;
+enum Work : int { whole_members, packing, squashing, crunching };
 struct Task {
-  size_t member;
-  Work work;
+  size_t member = 0;
+  Work work = whole_members;
+  std::vector<size_t> group = {};  // whole_members: which
 };
 
 struct Batch {
   std::vector<std::unique_ptr<Member>> members;
+  std::vector<size_t> gathering;  // short members not yet queued
+  size_t gathered_bytes = 0;
   std::deque<Task> ready;   // tasks free to start, in the order to take them
   size_t unfinished = 0;    // tasks not yet done, ready or not
   bool loading = false;     // more members may come
@@ -192,16 +198,30 @@ struct Batch {
   std::condition_variable changed;
 };
 
-// Queues a member's tasks (under the batch's lock).
+// Queues the short members gathered so far as one task (under the batch's lock).
+void queue_group(Batch& b) {
+  if (b.gathering.empty()) return;
+  Task task;
+  task.group = std::move(b.gathering);
+  b.ready.push_back(std::move(task));
+  ++b.unfinished;
+  b.gathering.clear();
+  b.gathered_bytes = 0;
+}
+
+// Queues a member's tasks (under the batch's lock); a short one joins the group being
+// gathered, which goes once it is full.
 void queue_member(Batch& b, size_t i) {
-  if (b.members[i]->original.size() < split_size) {
-    b.ready.push_back({i, whole_member});
-    ++b.unfinished;
-  } else {
-    b.ready.push_back({i, packing});
-    b.ready.push_back({i, squashing});
-    b.unfinished += 3;
+  size_t size = b.members[i]->original.size();
+  if (size < split_size) {
+    b.gathering.push_back(i);
+    b.gathered_bytes += size;
+    if (b.gathering.size() == group_size || b.gathered_bytes >= group_bytes) queue_group(b);
+    return;
   }
+  b.ready.push_back({i, packing});
+  b.ready.push_back({i, squashing});
+  b.unfinished += 3;
 }
 
 // Takes the first ready task until every task is done; a finished packing makes its
@@ -214,20 +234,22 @@ void work(Batch& b) {
       b.changed.wait(hold);
       continue;
     }
-    Task task = b.ready.front();
+    Task task = std::move(b.ready.front());
     b.ready.pop_front();
     hold.unlock();
-    Member& m = *b.members[task.member];
+    Member& m = *b.members[task.work == whole_members ? 0 : task.member];
     switch (task.work) {
-      case whole_member: try_all(m); break;
+      case whole_members:
+        for (size_t i : task.group) try_all(*b.members[i]);
+        break;
       case packing: try_packing(m); break;
       case squashing: try_lzw_pair(m, squashed_trial); break;
       case crunching: try_lzw_pair(m, crunched_trial); break;
     }
     hold.lock();
     --b.unfinished;
-    if (task.work == packing) b.ready.push_front({task.member, crunching});
-    if (task.work == packing || b.unfinished == 0) b.changed.notify_all();
+    if (task.work == packing) b.ready.push_front({task.member, crunching});  // this worker's next
+    if (b.unfinished == 0 && !b.loading) b.changed.notify_all();  // every worker is done
   }
 }
 
@@ -260,7 +282,7 @@ bool arc_compress_loaded(const std::vector<uint64_t>& sizes, const ArcLoad& load
   b.loading = true;
   std::vector<std::thread> threads;
   size_t tasks = 0;
-  for (uint64_t size : sizes) tasks += size < split_size ? 1 : 3;
+  for (uint64_t size : sizes) tasks += size < split_size ? 1 : 3;  // at most
   size_t useful = std::min<size_t>(workers, tasks);
   for (size_t t = 1; t < useful; ++t) threads.emplace_back(work, std::ref(b));
   bool loaded = true;
@@ -272,11 +294,13 @@ bool arc_compress_loaded(const std::vector<uint64_t>& sizes, const ArcLoad& load
     }
     start(*b.members[i], data);
     std::lock_guard<std::mutex> hold(b.lock);
+    size_t before = b.ready.size();
     queue_member(b, i);
-    b.changed.notify_all();
+    for (size_t n = before; n < b.ready.size(); ++n) b.changed.notify_one();  // a worker a task
   }
   {
     std::lock_guard<std::mutex> hold(b.lock);
+    queue_group(b);
     b.loading = false;
     b.changed.notify_all();
   }
