@@ -86,9 +86,12 @@ TEST(ArcParallel, FailedWritesAndEarlyEnds) {
   arc_expansion_end(tests);
 }
 
-// Compressing side by side gives each member exactly what compressing it alone gives.
+// Compressing side by side gives each member exactly what compressing it alone gives:
+// long ones split into tasks, short ones many to a task, in every mix.
 TEST(ArcParallel, CompressAllMatchesOneByOne) {
   std::vector<ArcSample> samples = arc_samples();
+  for (size_t n = 0; n < 300; ++n)
+    samples.push_back({"tiny " + std::to_string(n), arc_random_bytes(n * 7 % 500, static_cast<uint32_t>(n), 1 + n % 9)});
   std::vector<std::span<const uint8_t>> originals;
   for (const ArcSample& s : samples) originals.emplace_back(s.bytes);
   for (auto [workers, password] : {std::pair<unsigned, std::string>{1, ""}, {4, "Secret"}}) {
