@@ -65,15 +65,36 @@ void offer_lzw(Member& m, int trial, LzwEncoder& e) {
   if (e.out.size() <= m.best_size.load()) offer(m, trial, e.out.size(), &e.out);
 }
 
-// The two LZW trials of one method (`first` is the one with the first check gap, a
-// trial of compress_trials);
-// packing must have been tried first when the method codes the packed data. Both gaps
-// code alike until the string table first fills, so one coding goes that far and is
-// then copied; from there the two run side by side. A coding stops once its output is
+// A coding from `at` in the data to its end, unless it grows larger than the best
+// result so far: it could no longer win.
+constexpr size_t slice = 1 << 14;
+void code_rest(Member& m, int trial, LzwEncoder& e, std::span<const uint8_t> data, size_t at) {
+  for (; at < data.size(); at += slice) {
+    lzw_feed(e, data.subspan(at, std::min(slice, data.size() - at)), false);
+    if (e.out.size() > m.best_size.load()) return;
+  }
+  lzw_finish(e);
+  offer_lzw(m, trial, e);
+}
+
+// The data an LZW trial codes; packing must have been tried first when it is packed.
+std::span<const uint8_t> lzw_input(const Member& m, int trial) {
+  return compress_trials[trial].packs ? std::span<const uint8_t>(m.packed) : m.original;
+}
+
+struct Batch;
+// Gives the rest of a coding to a worker that has nothing to do; false when none is
+// idle (or there are no workers).
+bool hand_off(Batch* batch, size_t member, int trial, LzwEncoder& e, size_t at);
+
+// The two LZW trials of one method (`first`, a trial of compress_trials, is the one
+// with the first check gap). Both gaps code alike until the string table first fills,
+// so one coding goes that far and is then copied; from there the two run side by side,
+// until a worker is idle: then the copy goes to it. A coding stops once its output is
 // larger than the best result so far: it could no longer win.
-void try_lzw_pair(Member& m, int first) {
+void try_lzw_pair(Member& m, int first, Batch* batch = nullptr, size_t member = 0) {
   const CompressTrial& t = compress_trials[first];
-  std::span<const uint8_t> data = t.packs ? std::span<const uint8_t>(m.packed) : m.original;
+  std::span<const uint8_t> data = lzw_input(m, first);
   LzwEncoder a;
   lzw_start(a, t.max_bits, t.bits_byte, t.gap, data.size());
   size_t at = lzw_feed(a, data, true);
@@ -85,24 +106,17 @@ void try_lzw_pair(Member& m, int first) {
   LzwEncoder b = a;
   lzw_set_gap(b, compress_trials[first + 1].gap);
   bool a_alive = true, b_alive = true;
-  constexpr size_t slice = 1 << 14;
-  while (at < data.size() && (a_alive || b_alive)) {
+  while (at < data.size() && a_alive && b_alive) {
+    if (hand_off(batch, member, first + 1, b, at)) return code_rest(m, first, a, data, at);
     std::span<const uint8_t> part = data.subspan(at, std::min(slice, data.size() - at));
-    if (a_alive && b_alive) lzw_feed_pair(a, b, part);
-    else lzw_feed(a_alive ? a : b, part, false);
+    lzw_feed_pair(a, b, part);
     at += part.size();
     size_t limit = m.best_size.load();
-    if (a_alive && a.out.size() > limit) a_alive = false, a.out = {};
-    if (b_alive && b.out.size() > limit) b_alive = false, b.out = {};
+    if (a.out.size() > limit) a_alive = false;
+    if (b.out.size() > limit) b_alive = false;
   }
-  if (a_alive) {
-    lzw_finish(a);
-    offer_lzw(m, first, a);
-  }
-  if (b_alive) {
-    lzw_finish(b);
-    offer_lzw(m, first + 1, b);
-  }
+  if (a_alive) code_rest(m, first, a, data, at);
+  if (b_alive) code_rest(m, first + 1, b, data, at);
 }
 
 // The best trial's data, garbled when there is a password.
@@ -180,11 +194,14 @@ namespace {
 constexpr size_t split_size = 1 << 15;
 constexpr size_t group_size = 64;
 constexpr size_t group_bytes = 1 << 16;
-enum Work : int { whole_members, packing, squashing, crunching };
+enum Work : int { whole_members, packing, squashing, crunching, continuing };
 struct Task {
   size_t member = 0;
   Work work = whole_members;
   std::vector<size_t> group = {};  // whole_members: which
+  int trial = 0;                   // continuing: the trial, its coding so far and
+  std::shared_ptr<LzwEncoder> coding = nullptr;  // where in the data it stands
+  size_t at = 0;
 };
 
 struct Batch {
@@ -194,9 +211,26 @@ struct Batch {
   std::deque<Task> ready;   // tasks free to start, in the order to take them
   size_t unfinished = 0;    // tasks not yet done, ready or not
   bool loading = false;     // more members may come
+  std::atomic<size_t> idle{0};  // workers waiting for a task
   std::mutex lock;
   std::condition_variable changed;
 };
+
+bool hand_off(Batch* b, size_t member, int trial, LzwEncoder& e, size_t at) {
+  if (b == nullptr || b->idle.load(std::memory_order_relaxed) == 0) return false;
+  std::lock_guard<std::mutex> hold(b->lock);
+  if (b->idle == 0 || !b->ready.empty()) return false;
+  Task task;
+  task.member = member;
+  task.work = continuing;
+  task.trial = trial;
+  task.coding = std::make_shared<LzwEncoder>(std::move(e));
+  task.at = at;
+  b->ready.push_front(std::move(task));
+  ++b->unfinished;
+  b->changed.notify_one();
+  return true;
+}
 
 // Queues the short members gathered so far as one task (under the batch's lock).
 void queue_group(Batch& b) {
@@ -231,7 +265,9 @@ void work(Batch& b) {
   for (;;) {
     if (b.unfinished == 0 && !b.loading) return;
     if (b.ready.empty()) {
+      ++b.idle;
       b.changed.wait(hold);
+      --b.idle;
       continue;
     }
     Task task = std::move(b.ready.front());
@@ -243,9 +279,11 @@ void work(Batch& b) {
         for (size_t i : task.group) try_all(*b.members[i]);
         break;
       case packing: try_packing(m); break;
-      case squashing: try_lzw_pair(m, squashed_trial); break;
-      case crunching: try_lzw_pair(m, crunched_trial); break;
+      case squashing: try_lzw_pair(m, squashed_trial, &b, task.member); break;
+      case crunching: try_lzw_pair(m, crunched_trial, &b, task.member); break;
+      case continuing: code_rest(m, task.trial, *task.coding, lzw_input(m, task.trial), task.at); break;
     }
+    task.coding.reset();
     hold.lock();
     --b.unfinished;
     if (task.work == packing) b.ready.push_front({task.member, crunching});  // this worker's next
