@@ -157,7 +157,9 @@ class ArcFaults : public ::testing::TestWithParam<Command> {
   // The archive tests clean with pkxarc -t, and with arc t where it is installed.
   void expect_valid_archive(const std::string& why) {
     EXPECT_EQ(finish(start(PKXARC, {"-t", "X.ARC"}, work, log, 0)).status, 0) << why;
-    if (arc_have("arc")) EXPECT_EQ(arc_run(scratch.in() + "cd w && arc t X.ARC > /dev/null 2>&1"), 0) << why;
+    if (arc_have("arc")) {
+      EXPECT_EQ(arc_run(scratch.in() + "cd w && arc t X.ARC > /dev/null 2>&1"), 0) << why;
+    }
   }
 
   // The layout, and what one clean run makes of it.
@@ -199,7 +201,9 @@ class ArcFaults : public ::testing::TestWithParam<Command> {
       auto in = [&name](const Snapshot& s) { auto it = s.find(name); return it == s.end() ? std::optional<Bytes>() : it->second; };
       std::optional<Bytes> was = in(before), will = in(after), is = in(now);
       EXPECT_TRUE(is == was || is == will) << why << ": " << name << " is neither as before nor as after";
-      if (GetParam().rewrites_archive && archive_old) EXPECT_TRUE(is == was) << why << ": " << name << " changed before the archive";
+      if (GetParam().rewrites_archive && archive_old) {
+        EXPECT_TRUE(is == was) << why << ": " << name << " changed before the archive";
+      }
     }
     EXPECT_LE(scratch_files, 1) << why;
     if (full) expect_valid_archive(why);
@@ -266,6 +270,6 @@ TEST_P(ArcFaults, KilledAtRandomMoments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ArcFaults, ::testing::ValuesIn(commands),
-                         [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Command>& param) { return std::string(param.param.name); });
 
 }  // namespace
