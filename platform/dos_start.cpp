@@ -47,7 +47,7 @@ static std::string find_companion_dir() {
     exe[n] = '\0';
     std::string dir(exe);
     dir.erase(dir.find_last_of('/'));
-    if (dir.empty()) dir = "/";
+    if (dir.empty()) dir.assign(1, '/');
     std::string found = real_directory(dir + "/dosbin");
     if (found.empty() && dir.size() >= 7 && dir.compare(dir.size() - 7, 7, "/dosbin") == 0) found = dir;
     if (found.empty()) found = real_directory(dir + "/../libexec/tovel");
@@ -60,7 +60,7 @@ static std::string find_companion_dir() {
 static void set_up_drives() {
   for (DosDrive& drive : dos_world.drives) drive = DosDrive{};
   dos_world.drives[2].present = true;
-  dos_world.drives[2].root = "/";
+  dos_world.drives[2].root.assign(1, '/');
   const char* spec = std::getenv("TOVEL_DRIVES");
   for (const std::string& item : dos_split(spec != nullptr ? spec : "", ';')) {
     if (item.size() < 3 || item[1] != '=') continue;
