@@ -186,11 +186,11 @@ void dos_assign_names(std::vector<DosEntry>* entries) { assign_names(entries, nu
 // A directory's listing is kept with its names, indexed by DOS name, so that a name
 // is found without reading the directory again. Changes show through a host watch on
 // the directory (inotify reports every change, this process's own included, before
-// the call that made it returns): the names reported are looked at one by one and
-// named as a new listing would name them. A directory that cannot be watched is read
-// again when its change or modification time moved, and also when its last listing
-// began within the time stamp tick of its last change, since a later change in that
-// same tick leaves the times as they were.
+// the call that made it returns), from the directory's second reading on: the names
+// reported are looked at one by one and named as a new listing would name them. A
+// directory not watched is read again when its change or modification time moved,
+// and also when its last listing began within the time stamp tick of its last change,
+// since a later change in that same tick leaves the times as they were.
 
 // A directory entry as read: its name and type (DT_...).
 struct RawEntry {
@@ -434,8 +434,11 @@ static KeptDirectory* list_afresh(const std::string& path, bool plain_only) {
   // the ones its first reading gives.
   if (!kept.named && kept.last_use != 0) name_now(&kept, path);
   bool first = !kept.named;
-  // Watched before it is read, so that no change made meanwhile goes unreported.
-  watch_directory(&kept, key, path);
+  // Watched from its second reading on (it changed, or its times could not be trusted),
+  // before it is read, so that no change made meanwhile goes unreported. A directory
+  // read once is checked by its times alone, and a run that only reads opens no watch
+  // instance, whose closing at exit costs milliseconds.
+  if (kept.last_use != 0) watch_directory(&kept, key, path);
   kept.touched.clear();
   kept.links.clear();
   kept.other_links.clear();
