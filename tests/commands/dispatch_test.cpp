@@ -18,20 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Dispatch : public ShellMachine {
+class Dispatch : public CommandMachine {
  protected:
   void SetUp() override {
-    ShellMachine::SetUp();
-    dos_start();  // console output and children on the PC screen, as in tovel
+    CommandMachine::SetUp();
     for (const char* program : {"pkarc", "pkxarc", "edit", "fakecmd"}) fake(program);
     interpreter = dos_dir + "\\FAKECMD";
     dos_setenv("COMSPEC", interpreter.c_str());
     archive = shell.archive_path;
     add_entry("README.DOC");
-  }
-  void TearDown() override {
-    set_front_kind(FrontKind::none);
-    ShellMachine::TearDown();
   }
 
   void fake(const char* program, int status = 0) { write_fake(program, "lists", status); }

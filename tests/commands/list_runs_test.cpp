@@ -16,17 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ListRuns : public ShellMachine {
+class ListRuns : public CommandMachine {
  protected:
   void SetUp() override {
-    ShellMachine::SetUp();
-    dos_start();  // console output and children on the PC screen, as in tovel
+    CommandMachine::SetUp();
     fake("pkarc");
     fake("pkxarc");
-  }
-  void TearDown() override {
-    set_front_kind(FrontKind::none);
-    ShellMachine::TearDown();
   }
   // A program that logs its CMDLINE, then the content of the list file it was given.
   void fake(const char* program, int status = 0) { write_fake(program, "log", status); }

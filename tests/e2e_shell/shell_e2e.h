@@ -12,21 +12,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "shell/config_record.h"
 #include "tests/support/e2e.h"
+#include "tests/support/fresh_dir.h"
 
 class ShellE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device seed;
-    char name[16];
-    std::snprintf(name, sizeof name, "te%06x", static_cast<unsigned>(seed()) & 0xFFFFFF);
-    dir = std::filesystem::temp_directory_path() / name;
+    dir = make_fresh_dir("te");
     std::filesystem::create_directories(dir / "bin");
     for (const char* program : {"pkarc", "pkxarc", "list"}) fake(program);
     dos_start_plain();

@@ -6,20 +6,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "platform/dos.h"
 #include "shell/shell_state.h"
+#include "tests/support/fresh_dir.h"
 
 class DosDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device seed;
-    char name[16];
-    std::snprintf(name, sizeof name, "ts%06x", static_cast<unsigned>(seed()) & 0xFFFFFF);
-    host_dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(host_dir);
+    host_dir = make_fresh_dir("ts");
     old_dir = std::filesystem::current_path();
     std::filesystem::current_path(host_dir);
     dos_start_plain();

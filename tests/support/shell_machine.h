@@ -22,6 +22,8 @@
 #include "archive/archive.h"
 #include "file_list/scan.h"
 #include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/fronts.h"
 #include "platform/testing.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
@@ -132,4 +134,18 @@ class ShellMachine : public DosDirectory {
   std::vector<uint8_t> window_save, list_save;
   std::vector<ArcEntry> entries;
   std::vector<DirEntry> files, picks;
+};
+
+// The same with the DOS console on the PC screen and children run there, as in tovel,
+// for tests of the commands.
+class CommandMachine : public ShellMachine {
+ protected:
+  void SetUp() override {
+    ShellMachine::SetUp();
+    dos_start();
+  }
+  void TearDown() override {
+    set_front_kind(FrontKind::none);
+    ShellMachine::TearDown();
+  }
 };
