@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "platform/dos.h"
