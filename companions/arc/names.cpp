@@ -92,3 +92,14 @@ ArcListFile arc_parse_list(std::string_view text) {
   }
   return list;
 }
+
+// Each component before a separator a plain name.
+bool arc_plain_directory(const std::string& directory) {
+  size_t start = 0;
+  while (start < directory.size()) {
+    size_t end = directory.find('\\', start);
+    if (end == std::string::npos || !arc_plain_name(directory.substr(start, end - start).c_str())) return false;
+    start = end + 1;
+  }
+  return true;
+}
