@@ -47,6 +47,12 @@ constexpr int status_usage = 2;
 void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
                         const std::string& b);
 
+// Tells what an archive's directory walk found besides members: other bytes before the
+// archive (on `notes`), each stretch of damage passed over and a missing end mark (on
+// `failures`, as failure lines). Result true when the archive is damaged or none.
+bool arc_report_directory(FILE* failures, FILE* notes, const char* program, const std::string& archive,
+                          const ArcDirectory& dir);
+
 // The text of a DOS error code ("file not found", "access denied", ...).
 const char* arc_dos_error_text(int code);
 

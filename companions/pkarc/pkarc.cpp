@@ -75,9 +75,32 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
          arc_dos_error_text(DOS_ACCESS_DENIED));
     return false;
   }
-  if (run.old.directory.error != arc_ok) {
-    fail(run, "%s: %s; the archive is left as it is", run.command.archive,
-         arc_error_text(run.old.directory.error));
+  const ArcDirectory& dir = run.old.directory;
+  if (!rewriting) {
+    // A listing shows what can be read, and tells what cannot.
+    if (arc_report_directory(stderr, stdout, "pkarc", run.command.archive, dir)) run.status = status_failed;
+    return dir.error != arc_not_archive && dir.error != arc_read_failed;
+  }
+  // An archive is rewritten only when every byte of it is a member this program keeps:
+  // anything else would be lost without a word.
+  if (dir.error != arc_ok) {
+    arc_report_directory(stderr, stderr, "pkarc", run.command.archive, dir);
+    if (dir.error != arc_not_archive && dir.error != arc_read_failed)
+      fail(run, "%s is damaged, and a rewrite would lose what cannot be read; the archive is left as it is "
+                "(pkxarc extracts its intact members)", run.command.archive);
+    run.status = status_failed;
+    return false;
+  }
+  if (dir.start > 0) {
+    fail(run, "%s: the archive starts after %s bytes of other data (a banner or a self-extracting program), "
+              "which a rewrite would lose; the archive is left as it is", run.command.archive, std::to_string(dir.start));
+    return false;
+  }
+  bool directories = std::any_of(dir.members.begin(), dir.members.end(),
+                                 [](const ArcMember& m) { return !m.directory.empty(); });
+  if (dir.extras || directories) {
+    fail(run, "%s holds subdirectories or information items, which this archiver does not write; the archive is "
+              "left as it is", run.command.archive);
     return false;
   }
   return true;
@@ -557,7 +580,9 @@ int list_archive(Run& run, bool comments) {
   uint64_t length = 0, size = 0;
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
-    std::printf("%-12s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", h.name, h.length, arc_method_name(h.type),
+    std::string name = m.directory + h.name;
+    std::printf("%-12s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", name.c_str(), h.length,
+                m.trimmed ? "trimmed" : arc_method_name(h.type),
                 arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(), arc_time_text(h.time).c_str(), h.crc);
     if (comments && !m.comment.empty()) std::printf("              %s\n", m.comment.c_str());
     length += h.length;

@@ -6,7 +6,10 @@
 //   pkxarc -t|-p|-c[g<password>] <archive>[.ARC] [<names> | @<list file>]
 //
 // A member is written into the destination under its own name only: a name holding a
-// drive, a directory or ".." is refused. Each file is written as a new file beside its
+// drive, a directory or ".." is refused. A member of a subdirectory entry goes into that
+// subdirectory of the destination, made when missing. A damaged archive has its intact
+// members done all the same, each damage told; an archive behind other bytes (a banner,
+// a self-extracting program) is found and read. Each file is written as a new file beside its
 // destination and takes its name (in one rename over an old file) only once its CRC
 // has been checked and it is on disk; a read-only file is never replaced.
 #include "companions/arc/arc_dos.h"
@@ -146,14 +149,45 @@ bool name_is_safe(Run& run, const char* name) {
   return false;
 }
 
+// A member's name as the messages show it: with its subdirectory.
+std::string shown_name(const ArcMember& m) { return m.directory + m.header.name; }
+
+// Makes the member's subdirectories below the destination, one level at a time; result
+// false, with the failure told, when one cannot be made.
+bool make_directories(Run& run, const std::string& directory) {
+  for (size_t end = directory.find('\\'); end != std::string::npos; end = directory.find('\\', end + 1)) {
+    std::string path = arc_join(run.destination, directory.substr(0, end));
+    uint8_t attribute = 0;
+    if (dos_get_attributes(path.c_str(), &attribute) == 0 && (attribute & DOS_ATTR_DIRECTORY)) continue;
+    if (int error = dos_mkdir(path.c_str())) {
+      fail(run, "cannot make the directory %s: %s", path, arc_dos_error_text(error));
+      return false;
+    }
+  }
+  return true;
+}
+
+// A member whose method this program does not read is told, and not expanded.
+bool method_is_read(Run& run, const ArcMember& m) {
+  if (!m.trimmed) return true;
+  fail(run, "%s: %s", shown_name(m), arc_error_text(arc_unread_method));
+  return false;
+}
+
 // e and r: each member into a new file beside its destination, stamped, and put in
 // place once its CRC is right.
 void extract(Run& run, const ArcMember& m, bool replace) {
-  const char* name = m.header.name;
-  if (!name_is_safe(run, name)) return;
+  std::string shown = shown_name(m);
+  const char* name = shown.c_str();
+  if (!name_is_safe(run, m.header.name) || !method_is_read(run, m)) return;
+  if (!arc_plain_directory(m.directory)) {
+    fail(run, "refusing member \"%s\": its directory holds a drive or \"..\"", name);
+    return;
+  }
+  if (!make_directories(run, m.directory)) return;
   // Files get the member's name in lower case, as Linux users expect and other ARC
   // programs on Linux do; DOS finds them under either case.
-  std::string file_name = name;
+  std::string file_name = m.directory + m.header.name;
   for (char& c : file_name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   std::string target = arc_join(run.destination, file_name);
   uint8_t attribute = 0;
@@ -194,20 +228,22 @@ void extract(Run& run, const ArcMember& m, bool replace) {
 
 // t: expands each member without writing it and checks its length and CRC.
 void test(Run& run, const ArcMember& m, int* errors) {
-  int result = expand_member(run, [](const uint8_t*, size_t) { return true; });
+  std::string name = shown_name(m);
+  int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
-    std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", m.header.name, arc_method_name(m.header.type));
+    std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", name.c_str(), arc_method_name(m.header.type));
     return;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "  %-10s %-12s  %-8s  FAILED: %s\n", "Testing", m.header.name,
-               arc_method_name(m.header.type), damage_text(run, result).c_str());
+  std::fprintf(stderr, "  %-10s %-12s  %-8s  FAILED: %s\n", "Testing", name.c_str(),
+               m.trimmed ? "trimmed" : arc_method_name(m.header.type), damage_text(run, result).c_str());
   ++*errors;
   run.status = status_failed;
 }
 
 // c: the member's bytes to standard output, for the viewer pipe.
 void copy_out(Run& run, const ArcMember& m) {
+  if (!method_is_read(run, m)) return;
   int result = expand_member(run, [](const uint8_t* b, size_t n) { return std::fwrite(b, 1, n, stdout) == n; });
   if (result != arc_ok) fail(run, "%s: %s", m.header.name, damage_text(run, result));
 }
@@ -216,7 +252,7 @@ void copy_out(Run& run, const ArcMember& m) {
 // the owner only since it holds the member's clear text, handed to the host's print
 // command (lpr, else lp), found along the PATH, and deleted afterwards.
 void print(Run& run, const ArcMember& m) {
-  if (!name_is_safe(run, m.header.name)) return;
+  if (!name_is_safe(run, m.header.name) || !method_is_read(run, m)) return;
   char program[dos_path_size];
   if (dos_find_program("LPR", program, sizeof program) && dos_find_program("LP", program, sizeof program)) {
     fail(run, "cannot print %s: no print command (lpr or lp) on the PATH", m.header.name);
@@ -301,11 +337,8 @@ int main(int argc, char** argv) {
     return run.status;
   }
   const ArcDirectory& dir = run.archive.directory;
-  if (dir.error != arc_ok && dir.error != arc_no_end) {
-    fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
-    if (dir.members.empty()) return run.status;
-    std::fprintf(stderr, "The %zu members before the damage are still read.\n", dir.members.size());
-  }
+  if (arc_report_directory(stderr, run.messages, "pkxarc", run.command.archive, dir)) run.status = status_failed;
+  if (dir.error == arc_not_archive || dir.error == arc_read_failed) return run.status;
   if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", run.command.archive.c_str());
   else if (command == 'e' || command == 'r') std::fprintf(run.messages, "Archive %s\n", run.command.archive.c_str());
 
@@ -335,7 +368,6 @@ int main(int argc, char** argv) {
   if (run.expansion) arc_expansion_end(run.expansion);
   for (size_t i = 0; i < run.patterns.size(); ++i)
     if (!used[i]) fail(run, "no member matches %s", run.patterns[i]);
-  if (dir.error == arc_no_end) fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
   if (command == 't') {
     if (errors == 0 && run.status == status_ok) std::fprintf(run.messages, "No errors detected.\n");
     else if (errors) std::fprintf(stderr, "%d member%s failed the test.\n", errors, errors == 1 ? "" : "s");
