@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "companions/arc/arc.h"
 #include "platform/dos.h"
 #include "shell/byte_order.h"
 #include "shell/shell_state.h"
@@ -14,7 +15,13 @@ namespace {
 
 constexpr uint8_t header_marker = 0x1A;
 constexpr uint8_t end_of_archive = 0;
-constexpr uint8_t last_known_type = 9;
+constexpr uint8_t last_known_type = 11;  // 10 and 11: PAK's crushed and distilled
+// Information items (ARC 6 on) are passed over; a subdirectory entry's members follow
+// its header, up to an end mark of their own.
+constexpr int first_info_type = 20;
+constexpr int last_info_type = 29;
+constexpr int subdirectory_type = 30;
+constexpr int max_depth = 8;
 // Header bytes after the type byte: type 1 (the old stored member) lacks the 4-byte
 // uncompressed length that the later types carry.
 constexpr int short_header_rest = 23;
@@ -40,18 +47,67 @@ int read_byte(uint16_t handle) {
   return byte;
 }
 
+// Finds where an archive behind other bytes (a banner, a self-extracting program)
+// starts and moves the file there; false when the file holds none. Only a file that
+// does not start with a header pays for the search.
+bool find_archive_start(uint16_t handle) {
+  uint32_t size = 0;
+  if (dos_seek(handle, 0, DOS_SEEK_END, &size) != 0) return false;
+  ArcReadAt read_at = [handle](uint64_t offset, void* buffer, size_t count) -> long long {
+    if (dos_seek(handle, static_cast<int32_t>(offset), DOS_SEEK_START, nullptr) != 0) return -1;
+    size_t got = 0;
+    while (got < count) {
+      uint16_t done = 0;
+      uint16_t piece = static_cast<uint16_t>(count - got < 0x8000 ? count - got : 0x8000);
+      if (dos_read(handle, static_cast<uint8_t*>(buffer) + got, piece, &done) != 0) return -1;
+      if (done == 0) break;
+      got += done;
+    }
+    return static_cast<long long>(got);
+  };
+  uint64_t start = 0;
+  if (size > uint32_t(INT32_MAX) || !arc_find_start(read_at, size, &start)) return false;
+  return dos_seek(handle, static_cast<int32_t>(start), DOS_SEEK_START, nullptr) == 0;
+}
+
+// The walk has met damage after reading headers: the members before it are kept, but
+// one whose data the file cuts short is not listed.
+int16_t damaged(uint16_t handle, uint32_t data_end, bool last_kept) {
+  uint32_t size = 0;
+  if (last_kept && dos_seek(handle, 0, DOS_SEEK_END, &size) == 0 && data_end > size) --shell.last_entry;
+  return read_corrupt;
+}
+
 // Walks the header chain; the file is open. Steps as the reader's loop: marker, type,
-// rest of the header, skip the data, mask, keep.
+// rest of the header, skip the data, mask, keep. A file that does not start with a
+// header is searched for an archive behind other bytes; damage after the first header
+// keeps what was read.
 int16_t walk_headers(uint16_t handle) {
   int16_t i = 0;
+  bool started = false;    // a header has been taken
+  int depth = 0;           // subdirectory entries the walk is inside
+  uint32_t data_end = 0;   // where the last header's data ends
+  bool last_kept = false;  // that header is in the table
   for (;;) {
-    if (read_byte(handle) != header_marker) return read_not_archive;
-    int type = read_byte(handle);
-    if (type < 0) return read_not_archive;
+    int marker = read_byte(handle);
+    int type = marker == header_marker ? read_byte(handle) : -1;
+    bool known = type == end_of_archive || (type >= 1 && type <= last_known_type) ||
+                 (type >= first_info_type && type <= subdirectory_type);
+    if (!started && !known) {
+      if (!find_archive_start(handle)) return read_not_archive;
+      started = true;
+      continue;
+    }
+    if (type < 0) return damaged(handle, data_end, last_kept);
+    started = true;
     ArcEntry& entry = shell.entry_table[i];
     entry.method = static_cast<uint8_t>(type);
+    if (type == end_of_archive && depth > 0) {
+      --depth;  // the end of a subdirectory's members
+      continue;
+    }
     if (type == end_of_archive) return read_ok;
-    if (type > last_known_type) return read_not_archive;
+    if (!known) return read_not_archive;
 
     bool long_header = type != 1;
     uint8_t rest[long_header_rest];
@@ -61,6 +117,12 @@ int16_t walk_headers(uint16_t handle) {
     take_header(entry, rest, long_header);
     entry.name[sizeof entry.name - 1] = '\0';  // a damaged name still ends in its field
 
+    bool listed = type <= last_known_type;
+    if (type == subdirectory_type && depth < max_depth) {
+      ++depth;  // its members follow; its data is not skipped
+      last_kept = false;
+      continue;
+    }
     // Skipping past the end of the file succeeds; a cut member shows at the next marker.
     // A size the forward move cannot take (2 GiB or more) would move backwards and could
     // read the same header for ever.
@@ -68,6 +130,9 @@ int16_t walk_headers(uint16_t handle) {
     uint32_t position = 0;
     if (dos_seek(handle, static_cast<int32_t>(entry.size), DOS_SEEK_CURRENT, &position) != 0)
       return read_corrupt;
+    data_end = position;
+    last_kept = false;
+    if (!listed) continue;  // an information item, or a subdirectory nested too deep
 
     if (shell.entry_mask[0] != '\0') {
       char normalised[normalised_name_length + 1];
@@ -75,6 +140,7 @@ int16_t walk_headers(uint16_t handle) {
       if (match_mask(normalised, shell.entry_mask) != 0) continue;  // slot i is reused
     }
     shell.last_entry = i;
+    last_kept = true;
     ++i;
     // The table keeps at most files_per_archive - 1 members, and always the first.
     if (i > shell.files_per_archive - 2) return read_ok;
@@ -83,9 +149,9 @@ int16_t walk_headers(uint16_t handle) {
 
 }  // namespace
 
-const char* const method_names[10] = {" ",        "NONE",     "NONE",     "PACKED",
-                                      "SQUEEZED", "CRUNCHED", "CRUNCHED", "CRUNCHED",
-                                      "CRUNCHED", "SQUASHED"};
+const char* const method_names[method_name_count] = {
+    " ",        "NONE",     "NONE",     "PACKED",   "SQUEEZED", "CRUNCHED",
+    "CRUNCHED", "CRUNCHED", "CRUNCHED", "SQUASHED", "CRUSHED",  "DISTILLD"};
 
 const char* const reader_messages[4] = {"", "File is not an Archive.", "Archive file is corrupt.",
                                         "Access denined."};
