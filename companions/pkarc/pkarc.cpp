@@ -289,13 +289,12 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
       }
       continue;
     }
-    bytes.clear();
-    arc_write_header(m.header, bytes);
-    arc_output_put(out, bytes.data(), bytes.size());
-    // The old data in pieces, so a member of any size takes little memory.
-    for (uint64_t done = 0; done < m.header.size && !out.error;) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(m.header.size - done, arc_output_buffer));
-      if (!arc_read_at(run.old, m.old_offset + done, bytes, n)) {
+    // The old member, header and data, copied as it stands (bytes after a name's end
+    // included), in pieces so that a member of any size takes little memory.
+    uint64_t from = m.old_offset - arc_header_bytes(m.header.type), length = m.old_offset + m.header.size - from;
+    for (uint64_t done = 0; done < length && !out.error;) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(length - done, arc_output_buffer));
+      if (!arc_read_at(run.old, from + done, bytes, n)) {
         dos_close(out.handle);
         fail(run, "cannot read %s; the archive is left as it was", run.command.archive);
         return false;

@@ -184,11 +184,11 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     fail(run, "refusing member \"%s\": its directory holds a drive or \"..\"", name);
     return;
   }
-  if (!make_directories(run, m.directory)) return;
-  // Files get the member's name in lower case, as Linux users expect and other ARC
-  // programs on Linux do; DOS finds them under either case.
+  // Files (and their subdirectories) get the member's name in lower case, as Linux
+  // users expect and other ARC programs on Linux do; DOS finds them under either case.
   std::string file_name = m.directory + m.header.name;
   for (char& c : file_name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (!make_directories(run, file_name.substr(0, m.directory.size()))) return;
   std::string target = arc_join(run.destination, file_name);
   uint8_t attribute = 0;
   bool exists = dos_get_attributes(target.c_str(), &attribute) == 0;
