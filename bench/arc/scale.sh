@@ -4,7 +4,8 @@
 # installed (wall and CPU ratios; below 1 means ours is faster or smaller):
 #   many   MANY tiny files (default 10000): create, list, test, extract, delete half
 #   delete an archive of DELETE tiny members (default 60000), half of them deleted
-#   big    one BIG_MIB file (default 200) of mixed text and binary: create, test, extract
+#   big    one BIG_MIB file (default 200) of mixed text and binary: create, test, extract,
+#          and the search for an archive behind it and for a header past damage in it
 # Run by hand, on a release build (arc_measure is built with the benchmarks):
 #   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVEL_TESTS=OFF
 #   cmake --build build-release --target pkarc pkxarc arc_measure
@@ -86,4 +87,15 @@ row "create big" "$work/big" "rm -f ../P.ARC; $bin/pkarc -a ../P.ARC BIG.DAT" "r
 row "test big" "$work" "$bin/pkxarc -t P.ARC" "arc t A.ARC"
 row "extract big" "$work/big_x" "rm -f *; $bin/pkxarc -e ../P.ARC" "rm -f *; arc x ../A.ARC"
 printf 'sizes big: pkarc %d, arc %d\n' "$(stat -c %s "$work/P.ARC")" "$(stat -c %s "$work/A.ARC")"
+# The search for an archive behind other bytes, and for the next header after damage,
+# through a file of the big size: one pass, in bounded memory. BEHIND.ARC is a small
+# archive after the big file's bytes; DAMAGED.ARC a small member, then the big archive
+# with its first mark spoiled, so the walk looks through all its data for a header.
+printf 'small member\n' > "$work/SMALL.TXT"
+(cd "$work" && $bin/pkarc -a SMALL.ARC SMALL.TXT > /dev/null)
+cat "$work/big/BIG.DAT" "$work/SMALL.ARC" > "$work/BEHIND.ARC"
+{ head -c -2 "$work/SMALL.ARC"; printf 'X'; tail -c +2 "$work/P.ARC"; } > "$work/DAMAGED.ARC"
+row "find behind big" "$work" "$bin/pkxarc -t BEHIND.ARC > /dev/null" ""
+row "past damage big" "$work" "$bin/pkxarc -t DAMAGED.ARC > /dev/null 2>&1; true" ""
+rm -f "$work"/SMALL.* "$work/BEHIND.ARC" "$work/DAMAGED.ARC"
 echo "peak memory allowed: 64 MiB + 8 MiB per worker ($(nproc) CPUs here: $(((64 + 8 * $(nproc)) * 1024)) KiB)"

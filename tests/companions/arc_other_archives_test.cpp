@@ -68,6 +68,25 @@ TEST_F(ArcOtherArchives, RealPakArchives) {
   }
 }
 
+// Method 10 in an archive with ARC 7's information items and no PAK records is ARC 7's
+// trimmed: told as a method not read, never decoded as PAK's crushed.
+TEST_F(ArcOtherArchives, Arc7TrimmedIsToldAsNotRead) {
+  std::vector<uint8_t> pak = fixture("CRUSHED.PAK");
+  ArcHeader info;
+  info.type = 20;
+  arc_set_name(info, "ARCHIVE");
+  info.size = 3;
+  std::vector<uint8_t> archive;
+  arc_write_header(info, archive);
+  archive.insert(archive.end(), {3, 0, 0});
+  archive.insert(archive.end(), pak.begin(), pak.end() - 10);  // without PAK's records
+  arc_spit(scratch / "ARC7.ARC", archive);
+  EXPECT_EQ(pkxarc("-t ARC7.ARC"), 1) << output();
+  EXPECT_TRUE(says("LICENSE") && says("trimmed") && says("does not read")) << output();
+  EXPECT_EQ(pkxarc("-e ARC7.ARC"), 1) << output();
+  EXPECT_FALSE(fs::exists(scratch / "license"));
+}
+
 // A subdirectory entry's members go into that subdirectory of the destination; a PAK
 // directory that climbs out is refused.
 TEST_F(ArcOtherArchives, SubdirectoriesStayInsideTheDestination) {
