@@ -368,6 +368,10 @@ int main(int argc, char** argv) {
   if (run.expansion) arc_expansion_end(run.expansion);
   for (size_t i = 0; i < run.patterns.size(); ++i)
     if (!used[i]) fail(run, "no member matches %s", run.patterns[i]);
+  // The damage was told before the members; a long run says it again where it ends.
+  if (!dir.damage.empty())
+    fail(run, "%s is damaged (%s passed over, told above); the intact members were done", run.command.archive,
+         std::to_string(dir.damage.size()) + (dir.damage.size() == 1 ? " stretch" : " stretches"));
   if (command == 't') {
     if (errors == 0 && run.status == status_ok) std::fprintf(run.messages, "No errors detected.\n");
     else if (errors) std::fprintf(stderr, "%d member%s failed the test.\n", errors, errors == 1 ? "" : "s");
