@@ -87,7 +87,8 @@ struct ArcMember {
   ArcHeader header;
   uint64_t offset = 0;
   std::string comment;    // one line, from the comment block
-  std::string directory;  // the subdirectory it is in, DOS style ("DOCS\\OLD\\"), or ""
+  uint16_t directory = 0; // the subdirectory it is in: an index into its ArcDirectory's
+                          // `directories`, 0 for none (members take no room for it)
   bool trimmed = false;   // method 10 of an ARC 7 archive, which this engine does not read
 };
 
@@ -109,7 +110,16 @@ struct ArcDirectory {
   std::vector<ArcDamage> damage;  // the stretches passed over, in file order
   bool extras = false;      // holds information items or subdirectories
   bool foreign_comments = false;  // comments in another archiver's layout
+  // The members' subdirectories, DOS style ("DOCS\\OLD\\"); the first is "" (none).
+  std::vector<std::string> directories = {""};
 };
+// The subdirectory of a member, "" or ending in '\\'; and its name with it.
+inline const std::string& arc_member_directory(const ArcDirectory& dir, const ArcMember& m) {
+  return dir.directories[m.directory];
+}
+inline std::string arc_member_path(const ArcDirectory& dir, const ArcMember& m) {
+  return arc_member_directory(dir, m) + m.header.name;
+}
 
 // Reads up to `size` bytes at `offset` into `buffer`; result the bytes read, or -1.
 using ArcReadAt = std::function<long long(uint64_t offset, void* buffer, size_t size)>;

@@ -218,7 +218,7 @@ ArcDirectory arc_read_directory(const ArcReadAt& read_at, uint64_t file_size) {
   }
   struct Level {
     uint64_t end;
-    std::string directory;
+    uint16_t directory;
   };
   std::vector<Level> levels;  // the subdirectories the walk is in
   bool arc7 = false;
@@ -248,15 +248,15 @@ ArcDirectory arc_read_directory(const ArcReadAt& read_at, uint64_t file_size) {
       }
       if (h.type == arc_subdirectory) {
         dir.extras = arc7 = true;
-        if (levels.size() < max_depth && arc_plain_name(h.name)) {
-          std::string inside = (levels.empty() ? "" : levels.back().directory) + h.name + "\\";
-          levels.push_back(Level{member.offset + h.size, inside});
+        if (levels.size() < max_depth && arc_plain_name(h.name) && dir.directories.size() < UINT16_MAX) {
+          dir.directories.push_back(dir.directories[levels.empty() ? 0 : levels.back().directory] + h.name + "\\");
+          levels.push_back(Level{member.offset + h.size, static_cast<uint16_t>(dir.directories.size() - 1)});
           offset = member.offset;
           continue;
         }
         fault = arc_bad_directory;
       } else {
-        member.directory = levels.empty() ? "" : levels.back().directory;
+        member.directory = levels.empty() ? 0 : levels.back().directory;
         offset = member.offset + h.size;
         dir.members.push_back(member);
         continue;
@@ -312,11 +312,12 @@ void read_pak_records(std::span<const uint8_t> block, ArcDirectory* dir) {
     ArcMember* m = member >= 1 && member <= dir->members.size() ? &dir->members[member - 1] : nullptr;
     if (type == 1 && member == 0) dir->comment = padded_text(data, length, arc_max_archive_comment);
     else if (type == 1 && m) m->comment = padded_text(data, length, arc_max_member_comment);
-    else if (type == 2 && m && length > 0) {
+    else if (type == 2 && m && length > 0 && dir->directories.size() < UINT16_MAX) {
       std::string path(reinterpret_cast<const char*>(data), length);
       std::replace(path.begin(), path.end(), '/', '\\');
       if (path.back() != '\\') path += '\\';
-      m->directory = path;
+      dir->directories.push_back(path);
+      m->directory = static_cast<uint16_t>(dir->directories.size() - 1);
     } else {
       continue;
     }

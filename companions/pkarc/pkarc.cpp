@@ -97,7 +97,7 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
     return false;
   }
   bool directories = std::any_of(dir.members.begin(), dir.members.end(),
-                                 [](const ArcMember& m) { return !m.directory.empty(); });
+                                 [](const ArcMember& m) { return m.directory != 0; });
   if (dir.extras || directories) {
     fail(run, "%s holds subdirectories or information items, which this archiver does not write; the archive is "
               "left as it is", run.command.archive);
@@ -579,7 +579,7 @@ int list_archive(Run& run, bool comments) {
   uint64_t length = 0, size = 0;
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
-    std::string name = m.directory + h.name;
+    std::string name = arc_member_path(dir, m);
     std::printf("%-12s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", name.c_str(), h.length,
                 m.trimmed ? "trimmed" : arc_method_name(h.type),
                 arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(), arc_time_text(h.time).c_str(), h.crc);

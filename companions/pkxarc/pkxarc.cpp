@@ -150,7 +150,7 @@ bool name_is_safe(Run& run, const char* name) {
 }
 
 // A member's name as the messages show it: with its subdirectory.
-std::string shown_name(const ArcMember& m) { return m.directory + m.header.name; }
+std::string shown_name(const Run& run, const ArcMember& m) { return arc_member_path(run.archive.directory, m); }
 
 // Makes the member's subdirectories below the destination, one level at a time; result
 // false, with the failure told, when one cannot be made.
@@ -170,25 +170,26 @@ bool make_directories(Run& run, const std::string& directory) {
 // A member whose method this program does not read is told, and not expanded.
 bool method_is_read(Run& run, const ArcMember& m) {
   if (!m.trimmed) return true;
-  fail(run, "%s: %s", shown_name(m), arc_error_text(arc_unread_method));
+  fail(run, "%s: %s", shown_name(run, m), arc_error_text(arc_unread_method));
   return false;
 }
 
 // e and r: each member into a new file beside its destination, stamped, and put in
 // place once its CRC is right.
 void extract(Run& run, const ArcMember& m, bool replace) {
-  std::string shown = shown_name(m);
+  std::string shown = shown_name(run, m);
   const char* name = shown.c_str();
   if (!name_is_safe(run, m.header.name) || !method_is_read(run, m)) return;
-  if (!arc_plain_directory(m.directory)) {
+  const std::string& directory = arc_member_directory(run.archive.directory, m);
+  if (!arc_plain_directory(directory)) {
     fail(run, "refusing member \"%s\": its directory holds a drive or \"..\"", name);
     return;
   }
   // Files (and their subdirectories) get the member's name in lower case, as Linux
   // users expect and other ARC programs on Linux do; DOS finds them under either case.
-  std::string file_name = m.directory + m.header.name;
+  std::string file_name = directory + m.header.name;
   for (char& c : file_name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (!make_directories(run, file_name.substr(0, m.directory.size()))) return;
+  if (!make_directories(run, file_name.substr(0, directory.size()))) return;
   std::string target = arc_join(run.destination, file_name);
   uint8_t attribute = 0;
   bool exists = dos_get_attributes(target.c_str(), &attribute) == 0;
@@ -228,7 +229,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
 
 // t: expands each member without writing it and checks its length and CRC.
 void test(Run& run, const ArcMember& m, int* errors) {
-  std::string name = shown_name(m);
+  std::string name = shown_name(run, m);
   int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
     std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", name.c_str(), arc_method_name(m.header.type));

@@ -37,7 +37,7 @@ TEST(ArcFormats, RealPakArchivesExpandToTheirContent) {
     ASSERT_EQ(dir.error, arc_ok) << name;
     ASSERT_EQ(dir.members.size(), 1u) << name;
     EXPECT_STREQ(dir.members[0].header.name, "LICENSE");
-    EXPECT_EQ(dir.members[0].directory, "");
+    EXPECT_EQ(arc_member_directory(dir, dir.members[0]), "");
     EXPECT_FALSE(dir.members[0].trimmed);
     EXPECT_EQ(dir.start, 0u);
     EXPECT_TRUE(dir.damage.empty());
@@ -116,7 +116,7 @@ std::vector<uint8_t> without_end(std::vector<uint8_t> archive) {
 
 std::string listing(const ArcDirectory& dir) {
   std::string out;
-  for (const ArcMember& m : dir.members) out += (out.empty() ? "" : " ") + m.directory + m.header.name;
+  for (const ArcMember& m : dir.members) out += (out.empty() ? "" : " ") + arc_member_path(dir, m);
   return out;
 }
 
