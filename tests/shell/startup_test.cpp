@@ -162,7 +162,8 @@ TEST_F(ShellStartupDos, ListFileIsNeverAFilePlacedBefore) {
   choose_list_file_name();
   ASSERT_STREQ("AA.AAA", shell.list_file_name);
   write_file("AA.AAA", "someone else's");  // appears after the name was reserved
-  FILE* list = open_list_file();
+  int error = 0;
+  FILE* list = open_list_file(&error);
   ASSERT_NE(nullptr, list);
   std::fputs("README.DOC\n", list);
   std::fclose(list);
@@ -175,7 +176,7 @@ TEST_F(ShellStartupDos, ListFileIsNeverAFilePlacedBefore) {
   // A link left under the next name is not followed.
   ASSERT_EQ(0, dos_delete("AA.AAB"));
   std::filesystem::create_symlink(host_dir / "target", host_dir / "AA.AAB");
-  list = open_list_file();
+  list = open_list_file(&error);
   ASSERT_NE(nullptr, list);
   std::fclose(list);
   EXPECT_STRNE("AA.AAB", shell.list_file_name);
