@@ -123,6 +123,33 @@ TEST_F(ShellE2e, StartValuesThatDoNotFitAreRefused) {
   }
 }
 
+// An empty, cut or zero-filled tovel.cfg is no configuration: tovel says so in the
+// built-in colours, waits for a key and goes on with the built-in settings (before, it
+// stopped with the out-of-memory report, black on black).
+TEST_F(ShellE2e, DamagedConfigurationIsToldAndNotTaken) {
+  write_file("A.ARC", std::string("\x1a\x00", 2));
+  struct Case {
+    std::string bytes, said;
+  } cases[] = {
+      {"", "TOVEL.CFG is damaged: it holds 0 of its 185 bytes."},
+      {std::string(40, '\0'), "TOVEL.CFG is damaged: it holds 40 of its 185 bytes."},
+      {std::string(185, '\0'), "TOVEL.CFG is damaged: it names no archiver and no extractor."},
+  };
+  for (const Case& c : cases) {
+    write_file("tovel.cfg", c.bytes);
+    E2eRun result = run({"a.arc"}, "<dump told>x<dump window><Esc>");
+    EXPECT_EQ(0, result.status) << result.output;
+    ASSERT_GE(result.dumps.size(), 3u) << result.output;
+    const E2eScreen& told = result.dumps[0];
+    EXPECT_EQ(dos_dir + "\\" + c.said, told.row(0)) << told.to_string();
+    EXPECT_EQ("The built-in settings are used; tovelcfg writes a new file.", told.row(1)) << told.to_string();
+    EXPECT_EQ(0x0B, told.attr(0, 0));  // the command screen's built-in colour
+    const E2eScreen& window = result.dumps[1];
+    EXPECT_TRUE(window.contains("[" + dos_dir + "\\A.ARC]")) << window.to_string();
+    EXPECT_EQ(0x1F, window.attr(0, 0));  // the main window's built-in colour
+  }
+}
+
 TEST_F(ShellE2e, ArchiveNamedByAHostPath) {
   write_file("A.ARC", std::string("\x1a\x00", 2));
   E2eRun result = run({(dir / "a.arc").string()}, "<dump><Esc>");

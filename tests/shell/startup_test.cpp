@@ -278,6 +278,30 @@ TEST_F(ShellStartupDos, LoadConfigFromPathAndWorkDrive) {
   EXPECT_EQ(2, shell.work_drive);
 }
 
+// A file cut short or zero-filled is not taken: the built-in settings stay, as when
+// the file cannot be opened, and the report waits for a key.
+TEST_F(ShellStartupDos, DamagedConfigKeepsBuiltInSettings) {
+  for (const std::string& bytes : {std::string(), config_bytes(config_defaults()).substr(0, 184),
+                                   std::string(config_record_size, '\0')}) {
+    SCOPED_TRACE(bytes.size());
+    reset_shell_state();
+    copy_text(shell.config.archiver_name, "PKARC.EXE");
+    copy_text(shell.config.extractor_name, "PKXARC.EXE");
+    write_file("tovel.cfg", bytes);
+    load_config();
+    EXPECT_EQ(0x1F, shell.colour_words[0]);
+    EXPECT_EQ(500, shell.files_per_archive);
+    EXPECT_EQ(500, shell.files_per_directory);
+    EXPECT_STREQ("PKARC.EXE", shell.config.archiver_name);
+    EXPECT_STREQ("Y", shell.config.sort_flag);
+    EXPECT_STREQ("*.ARC", shell.config.default_file_spec);
+    pc_test_push_key(' ');
+    report_damaged_config();  // what it shows: ShellE2e.DamagedConfigurationIsToldAndNotTaken
+    uint16_t key = 0;
+    EXPECT_EQ(0, bios_peek_key(&key));  // it waited for the key
+  }
+}
+
 TEST_F(ShellStartupDos, NoConfigKeepsBuiltInSettings) {
   ASSERT_EQ(0, dos_setenv("PATH", dos_dir.c_str()));
   load_config();
