@@ -150,6 +150,22 @@ TEST_F(ShellE2e, DamagedConfigurationIsToldAndNotTaken) {
   }
 }
 
+// Ctrl-E where the list file cannot be made (the current directory has gone: T's
+// extractor removed it) says so with the reason and the error line, as a failed E
+// does, and runs nothing.
+TEST_F(ShellE2e, TaggedExtractionWithoutAListFileIsTold) {
+  write_file("T.ARC", std::string("\x1a\x02" "A.TXT\0\0\0\0\0\0\0\0" "\0\0\0\0" "\0\0\0\0\0\0" "\0\0\0\0" "\x1a\x00", 31));
+  std::filesystem::create_directories(dir / "work");
+  write_file("bin/pkxarc", "#!/bin/sh\necho \"$CMDLINE\" >> " + (dir / "log").string() + "\nrmdir \"$PWD\"\n");
+  E2eRun result = run({"../t.arc"}, "Tx<Space><Ctrl-E><dump told>x<Esc>", {}, dir / "work");
+  ASSERT_GE(result.dumps.size(), 2u) << result.output;
+  const E2eScreen& told = result.dumps[0];
+  EXPECT_EQ("Cannot write the list file AA.AAA: the current directory no longer exists.", told.row(0))
+      << told.to_string();
+  EXPECT_EQ("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]", told.row(2)) << told.to_string();
+  EXPECT_EQ(std::string::npos, log().find("@")) << log();  // the extractor ran for T only
+}
+
 TEST_F(ShellE2e, ArchiveNamedByAHostPath) {
   write_file("A.ARC", std::string("\x1a\x00", 2));
   E2eRun result = run({(dir / "a.arc").string()}, "<dump><Esc>");
