@@ -56,8 +56,8 @@ bool close_list(FILE* list) {
   bool written = std::ferror(list) == 0;
   if (std::fclose(list) != 0) written = false;
   if (!written) {
-    report_list_failure(list_write_failed);
     dos_delete(shell.list_file_name);
+    report_list_failure(list_write_failed);
   }
   return written;
 }

@@ -166,6 +166,28 @@ TEST_F(ShellE2e, TaggedExtractionWithoutAListFileIsTold) {
   EXPECT_EQ(std::string::npos, log().find("@")) << log();  // the extractor ran for T only
 }
 
+// The same on a full disk (a tiny file system of its own, where the host lets a test
+// mount one): the list file is made but its names do not reach it.
+TEST_F(ShellE2e, TaggedExtractionOnAFullDiskIsTold) {
+  write_file("T.ARC", std::string("\x1a\x02" "A.TXT\0\0\0\0\0\0\0\0" "\0\0\0\0" "\0\0\0\0\0\0" "\0\0\0\0" "\x1a\x00", 31));
+  std::filesystem::create_directories(dir / "work");
+  std::string mount = "mount -t tmpfs -o size=4k tmpfs work";
+  if (std::system(("cd '" + dir.string() + "' && unshare -m sh -c '" + mount + "' >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "no tiny file system can be mounted here";
+  E2eRun result = e2e_run({.program = "/usr/bin/unshare",
+                           .args = {"-m", "sh", "-c",
+                                    mount + " && (dd if=/dev/zero of=work/fill bs=1k 2>/dev/null; cd work && exec '" +
+                                        TOVEL_PATH + "' ../t.arc)"},
+                           .env = {"PATH=" + (dir / "bin").string() + ":/usr/bin:/bin"},
+                           .cwd = dir.string(),
+                           .keys = "<Space><Ctrl-E><dump told>x<Esc>"});
+  ASSERT_GE(result.dumps.size(), 2u) << result.output;
+  const E2eScreen& told = result.dumps[0];
+  EXPECT_EQ("Cannot write the list file AA.AAA: the disk is full.", told.row(0)) << told.to_string();
+  EXPECT_EQ("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]", told.row(2)) << told.to_string();
+  EXPECT_EQ("", log());
+}
+
 TEST_F(ShellE2e, ArchiveNamedByAHostPath) {
   write_file("A.ARC", std::string("\x1a\x00", 2));
   E2eRun result = run({(dir / "a.arc").string()}, "<dump><Esc>");
