@@ -51,6 +51,8 @@ struct ShellState {
   uint8_t* startup_screen;  // the user's screen, put back at exit
   uint8_t* window_save;     // the archive window while a command or dialog runs
   uint8_t* list_save;       // the file list window while a program runs
+  uint8_t* help_save;       // the screen under the help window, which may open over a
+                            // dialog that keeps its own screen in window_save
 
   // ---- Tables ----
   DirEntry* file_table;  // files_per_directory entries

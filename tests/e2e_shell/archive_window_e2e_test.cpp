@@ -89,4 +89,22 @@ TEST_F(ArchiveWindowE2e, EmptyArchiveStillLetsTheUserLeave) {
   EXPECT_EQ("NO FILES IN ARCHIVE MATCHING MASK", shown(result).text(3, 10, 33)) << shown(result).to_string();
 }
 
+// The help opened in the create dialog's file list has a saved screen of its own, so
+// the dialog puts back the archive window, not the list the help was opened over.
+TEST_F(ArchiveWindowE2e, HelpInsideTheCreateDialogLeavesNoStaleWindow) {
+  make_members(5);
+  write_file("P.TXT", "picked\n");
+  E2eRun result = run({"t.arc"},
+                      "<Down><Down><dump before>C<dump dialog>NEWB.ARC<Enter>a<Enter><Enter>"
+                      "<Home><Ctrl-End>*.TXT<Enter><dump pick><F1><dump help><Esc><Space><Esc><dump after><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(6u, result.dumps.size()) << result.output;
+  EXPECT_TRUE(result.dumps[2].contains("P.TXT")) << result.dumps[2].to_string();
+  EXPECT_TRUE(result.dumps[3].contains("[HELP WINDOW]")) << result.dumps[3].to_string();
+  const E2eScreen& after = result.dumps[4];
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(result.dumps[0].row(row), after.row(row)) << row;
+  EXPECT_EQ(marker, after.text(5, 1, 9)) << after.to_string();
+  EXPECT_NE(std::string::npos, log().find("-a NEWB.ARC @")) << log();
+}
+
 }  // namespace
