@@ -107,4 +107,19 @@ TEST_F(ArchiveWindowE2e, HelpInsideTheCreateDialogLeavesNoStaleWindow) {
   EXPECT_NE(std::string::npos, log().find("-a NEWB.ARC @")) << log();
 }
 
+// D clears the tags before it asks; answered with N, the window shows the rows as the
+// tag words are now, so what looks tagged is what Ctrl-E extracts.
+TEST_F(ArchiveWindowE2e, TagsClearedByADeclinedDeleteAreNotShown) {
+  make_members(5);
+  E2eRun result = run({"t.arc"}, "<Space><Space><dump tagged>D<dump asked>N<dump after><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(4u, result.dumps.size()) << result.output;
+  EXPECT_EQ(role(8), result.dumps[0].attr(3, 10)) << result.dumps[0].to_string();
+  EXPECT_TRUE(result.dumps[1].contains("Delete M02.TXT From Archive? Y or N")) << result.dumps[1].to_string();
+  const E2eScreen& after = result.dumps[2];
+  for (int row : {3, 4}) EXPECT_EQ(role(0), after.attr(row, 10)) << row << after.to_string();
+  EXPECT_EQ(marker, after.text(5, 1, 9));
+  EXPECT_EQ("", log());
+}
+
 }  // namespace
