@@ -9,6 +9,7 @@
 #include "archive_window/archive_window.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
+#include "text/text.h"
 
 WindowState window_state;
 
@@ -32,8 +33,11 @@ int16_t page_end(int16_t first) {
 
 void draw_window_frame() {
   int16_t main = colour(role_main_window);
-  open_window(0, 0, shell.last_screen_row, 79, main, main, window_plain, shell.archive_path,
-              window_footer);
+  // The title stands in brackets between the corners: 76 columns of the top row. A
+  // longer path keeps its end, where the archive's name is.
+  char title[sizeof shell.archive_path];
+  copy_text_end(title, shell.archive_path, 76);
+  open_window(0, 0, shell.last_screen_row, 79, main, main, window_plain, title, window_footer);
   print_at(1, 1, colour(role_main_header), "SELECT   %-13.13s  %8s  %8s  %8s  %8s  %11s", "NAME",
            "SIZE", "DATE", "TIME", "LENGTH", "COMPRESSION   ");
   if (shell.extract_switch[0] == 'r') draw_overwrite_mark();

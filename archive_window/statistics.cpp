@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
+#include "text/text.h"
 
 ArchiveStamp archive_stamp;
 
@@ -39,7 +40,10 @@ void statistics_window() {
   open_window(0, 0, 7, 79, attr, attr, window_plain, "STAT WINDOW", "Press any Key to Continue");
   fill_rows(1, 1, 6, 78, shade_character, attr);
   fill_rows(1, 9, 6, 70, ' ', attr);
-  print_at(1, 9, attr, "Statistics for Archive file %s", shell.archive_path);
+  // The panel holds 62 columns, 34 of them after the text: a longer path keeps its end.
+  char path[sizeof shell.archive_path];
+  copy_text_end(path, shell.archive_path, 34);
+  print_at(1, 9, attr, "Statistics for Archive file %s", path);
   print_at(2, 9, attr, "Archive file Time=%s Date=%s", time_text(11, archive_stamp.time),
            date_text(8, archive_stamp.date));
   print_at(3, 9, attr, "Number of files Archived = %d", shell.last_entry + 1);

@@ -122,4 +122,37 @@ TEST_F(ArchiveWindowE2e, TagsClearedByADeclinedDeleteAreNotShown) {
   EXPECT_EQ("", log());
 }
 
+// An archive path of 77 characters: the window's title keeps the path's end between
+// the corners, and the statistics title keeps it inside the panel (columns 9 to 70).
+TEST_F(ArchiveWindowE2e, LongArchivePathIsCutToFitItsTitles) {
+  // Directories of up to eight letters under the test directory, so that
+  // C:\...\ABCDEFGH.ARC has 77 characters.
+  std::string sub, dos_path = dos_dir;
+  for (int rest = 77 - int(dos_dir.size()) - 13; rest > 0;) {
+    int take = rest >= 11 ? 9 : rest <= 9 ? rest : 5;  // a backslash and 1 to 8 letters
+    std::string name(size_t(take - 1), char('A' + sub.size() % 26));
+    sub += (sub.empty() ? "" : "/") + name;
+    dos_path += "\\" + name;
+    rest -= take;
+  }
+  dos_path += "\\ABCDEFGH.ARC";
+  ASSERT_EQ(77u, dos_path.size()) << dos_path;
+  std::filesystem::create_directories(dir / sub);
+  make_archive(sub + "/ABCDEFGH.ARC", {{"A.TXT", "alpha\n"}});
+  E2eRun result = run({"abcdefgh.arc"}, "<dump window>I<dump statistics><Esc><Esc>", {}, dir / sub);
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(3u, result.dumps.size()) << result.output;
+
+  const E2eScreen& window = result.dumps[0];
+  std::string title = "[..." + dos_path.substr(dos_path.size() - 73) + "]";
+  EXPECT_EQ("┌" + title + "┐", window.row(0)) << window.to_string();
+  EXPECT_TRUE(window.row(24).find("[↑↓ Pgup-dn") != std::string::npos) << window.row(24);
+
+  const E2eScreen& statistics = result.dumps[1];
+  EXPECT_EQ("Statistics for Archive file ..." + dos_path.substr(dos_path.size() - 31),
+            statistics.text(1, 9, 62)) << statistics.to_string();
+  EXPECT_EQ("▒", statistics.text(1, 71, 1));
+  EXPECT_EQ("│", statistics.text(1, 79, 1));
+}
+
 }  // namespace
