@@ -4,6 +4,8 @@
 #include "archive_window/listing.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "archive/archive.h"
 #include "archive_window/archive_window.h"
@@ -21,6 +23,7 @@ constexpr char marker[] = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD>";
 constexpr char no_marker[] = "         ";
 constexpr int16_t marker_width = 9;
 constexpr int16_t list_left = 1, list_right = 78;
+constexpr int16_t password_note_end = 22;  // the column after "[Password being used]"
 
 int16_t colour(int role) { return int16_t(shell.colour_words[role]); }
 
@@ -53,6 +56,14 @@ void draw_separator() {
   fill_rows(2, 1, 2, 78, 0xCD, header);
   put_char(2, 79, colour(role_main_window), 0xB5);
   if (shell.password_option[0] != '\0') put_text(2, 1, header, "[Password being used]");
+  // More members than the table holds: the user learns that the list stops short and
+  // how to make room. The note ends at column 78 and leaves the password note its place.
+  if (shell.member_count > shell.last_entry + 1) {
+    char note[79 - password_note_end];
+    std::snprintf(note, sizeof note, "[First %d of %ld shown: tovelcfg raises the limit]",
+                  shell.last_entry + 1, static_cast<long>(shell.member_count));
+    put_text(2, int16_t(79 - std::strlen(note)), header, note);
+  }
 }
 
 void draw_entry(int16_t row, int16_t index) {

@@ -46,7 +46,14 @@ void statistics_window() {
   print_at(1, 9, attr, "Statistics for Archive file %s", path);
   print_at(2, 9, attr, "Archive file Time=%s Date=%s", time_text(11, archive_stamp.time),
            date_text(8, archive_stamp.date));
-  print_at(3, 9, attr, "Number of files Archived = %d", shell.last_entry + 1);
+  int16_t listed = int16_t(shell.last_entry + 1);
+  if (shell.member_count > listed) {
+    // The table had no room for the rest: the figures describe the members listed.
+    print_at(3, 9, attr, "Number of files Archived = %d of %ld", listed, shell.member_count);
+    print_at(6, 9, attr, "Only the first %d are listed: tovelcfg raises the limit", listed);
+  } else {
+    print_at(3, 9, attr, "Number of files Archived = %d", listed);
+  }
   print_at(4, 9, attr, "Total Bytes Archived = %ld  Unarchived = %ld", compressed, uncompressed);
   print_at(5, 9, attr, "Last update made on %s", date_text(8, newest_date));
   read_key();

@@ -59,6 +59,7 @@ struct ShellState {
   DirEntry* pick_table;  // files_per_directory entries
   ArcEntry* entry_table; // files_per_archive + 2 entries
   int16_t last_entry;    // index of the last entry, -1 when none
+  int32_t member_count;  // members that pass the mask, those the table has no room for too
 
   // ---- Per archive and per command ----
   char archive_spec[80];     // argument, default or pattern

@@ -155,4 +155,26 @@ TEST_F(ArchiveWindowE2e, LongArchivePathIsCutToFitItsTitles) {
   EXPECT_EQ("│", statistics.text(1, 79, 1));
 }
 
+// More members than the table holds (a table of 10 keeps 9): the separator and the
+// statistics say that the first 9 of 30 are shown and where the limit is raised.
+TEST_F(ArchiveWindowE2e, MembersPastTheTableAreCountedAndTold) {
+  ConfigRecord record = config_defaults();
+  record.files_per_archive = 10;
+  configure(record);
+  make_members(30);
+  E2eRun result = run({"t.arc"}, "<dump window>I<dump statistics><Esc><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(3u, result.dumps.size()) << result.output;
+  const E2eScreen& window = result.dumps[0];
+  std::string note = "[First 9 of 30 shown: tovelcfg raises the limit]";
+  EXPECT_EQ(note + "╡", window.text(2, 79 - int(note.size()), int(note.size()) + 1)) << window.to_string();
+  EXPECT_EQ(role(1), window.attr(2, 40));
+  EXPECT_EQ("M08.TXT", window.text(11, 10, 7));
+  EXPECT_EQ(std::string(78, ' '), window.text(12, 1, 78));
+
+  const E2eScreen& statistics = result.dumps[1];
+  EXPECT_EQ("Number of files Archived = 9 of 30", statistics.text(3, 9, 34)) << statistics.to_string();
+  EXPECT_EQ("Only the first 9 are listed: tovelcfg raises the limit", statistics.text(6, 9, 54));
+}
+
 }  // namespace
