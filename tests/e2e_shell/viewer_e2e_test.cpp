@@ -75,4 +75,23 @@ TEST_F(ViewerE2e, FileThatIsNoArchiveShowsAsDosText) {
   expect_readme(shown(result));
 }
 
+// A garbled member viewed without the password: the extractor's failure comes down the
+// pipe after the data, so the pager shows why it is empty and what to do; E says the
+// same on the screen.
+TEST_F(ViewerE2e, GarbledMemberWithoutThePasswordSaysWhy) {
+  std::string text;
+  for (int k = 0; k < 200; ++k) text += "line " + std::to_string(k % 7) + " of a squeezable note\r\n";
+  make_archive("G.ARC", {{"NOTE.TXT", text}}, "agSECRET");
+  const std::string why = "give its password)";  // the line is wrapped before it
+  E2eRun result = view({"g.arc"}, "V<child>" + settle + "<dump viewer>q</child>");
+  const E2eScreen& viewer = shown(result);
+  EXPECT_TRUE(viewer.contains("pkxarc: NOTE.TXT: compressed data is damaged")) << viewer.to_string();
+  EXPECT_TRUE(viewer.contains("(or t")) << viewer.to_string();
+  EXPECT_TRUE(viewer.contains(why)) << viewer.to_string();
+
+  result = view({"g.arc"}, "E<dump extracted><Esc>");
+  EXPECT_TRUE(shown(result).contains(why)) << shown(result).to_string();
+  EXPECT_FALSE(std::filesystem::exists(dir / "note.txt"));
+}
+
 }  // namespace
