@@ -68,6 +68,22 @@ TEST_F(ViewerE2e, MembersShowAsDosTextAndAnsiArt) {
   EXPECT_FALSE(screen.contains("SAUCE00"));
 }
 
+// Random bytes are no text: the viewer shows them in hexadecimal, not as a few lines of
+// glyphs cut at the first 1Ah.
+TEST_F(ViewerE2e, RandomDataShowsInHexadecimal) {
+  std::string noise = "\x1A\x05";  // no archive header after the mark
+  uint32_t seed = 7;
+  for (int k = 0; k < 2000; ++k) {
+    seed = seed * 1103515245 + 12345;
+    noise += char(seed >> 16);
+  }
+  write_file("NOISE.ARC", noise);
+  E2eRun result = view({"noise.arc"}, "v<child>" + settle + "<dump viewer>q</child>");
+  const E2eScreen& viewer = shown(result);
+  EXPECT_TRUE(viewer.contains("is a binary file (2002 bytes), shown in hexadecimal.")) << viewer.to_string();
+  EXPECT_TRUE(viewer.contains("00000000  1A 05 ")) << viewer.to_string();
+}
+
 TEST_F(ViewerE2e, FileThatIsNoArchiveShowsAsDosText) {
   write_file("README.ARC", readme);
   E2eRun result = view({"readme.arc"}, "v<child>" + settle + "<dump viewer>q</child>");
