@@ -77,7 +77,8 @@ TEST_F(ViewerE2e, RandomDataShowsInHexadecimal) {
     noise += char(seed >> 16);
   }
   write_file("NOISE.ARC", noise);
-  E2eRun result = view({"noise.arc"}, "v<child>" + settle + "<dump viewer>q</child>");
+  // The dump is longer than a page: less shows no (END), but the heading's line.
+  E2eRun result = view({"noise.arc"}, "v<child><wait shown in hexadecimal.><dump viewer>q</child>");
   const E2eScreen& viewer = shown(result);
   EXPECT_TRUE(viewer.contains("is a binary file (2002 bytes), shown in hexadecimal.")) << viewer.to_string();
   EXPECT_TRUE(viewer.contains("00000000  1A 05 ")) << viewer.to_string();
