@@ -22,6 +22,9 @@ constexpr int first_info_type = 20;
 constexpr int last_info_type = 29;
 constexpr int subdirectory_type = 30;
 constexpr int max_depth = 8;
+// next_header's result where no header stands after the first: damage, which the walk
+// tells apart from a file that is no archive.
+constexpr int16_t header_missing = -1;
 // Header bytes after the type byte: type 1 (the old stored member) lacks the 4-byte
 // uncompressed length that the later types carry.
 constexpr int short_header_rest = 23;
@@ -70,80 +73,119 @@ bool find_archive_start(uint16_t handle) {
   return dos_seek(handle, static_cast<int32_t>(start), DOS_SEEK_START, nullptr) == 0;
 }
 
-// The walk has met damage after reading headers: the members before it are kept, but
-// one whose data the file cuts short is not listed.
-int16_t damaged(uint16_t handle, uint32_t data_end, bool last_kept) {
-  uint32_t size = 0;
-  if (last_kept && dos_seek(handle, 0, DOS_SEEK_END, &size) == 0 && data_end > size) --shell.last_entry;
-  return read_corrupt;
+// Where the walk stands: whether a header has been taken, how many subdirectory
+// entries it is inside, and where the last header's data ends.
+struct Walk {
+  bool started = false;
+  int depth = 0;
+  uint32_t data_end = 0;
+};
+
+// Reads the header at the file position into entry and moves past the member's data;
+// the file is open. Steps as the reader's loop: marker, type, rest of the header, skip
+// the data. *at_end is set at the end mark (entry's type byte then 0), *member when the
+// header is a member's (information items, subdirectory entries and a subdirectory's
+// own end mark are passed over). A file that does not start with a header is searched
+// for an archive behind other bytes.
+int16_t next_header(uint16_t handle, ArcEntry& entry, Walk& walk, bool* at_end, bool* member) {
+  *at_end = false;
+  *member = false;
+  int marker = read_byte(handle);
+  int type = marker == header_marker ? read_byte(handle) : -1;
+  bool known = type == end_of_archive || (type >= 1 && type <= last_known_type) ||
+               (type >= first_info_type && type <= subdirectory_type);
+  if (!walk.started) {
+    walk.started = true;
+    if (!known) return find_archive_start(handle) ? read_ok : read_not_archive;
+  }
+  if (type < 0) return header_missing;
+  entry.method = static_cast<uint8_t>(type);
+  if (type == end_of_archive && walk.depth > 0) {
+    --walk.depth;  // the end of a subdirectory's members
+    return read_ok;
+  }
+  if (type == end_of_archive) {
+    *at_end = true;
+    return read_ok;
+  }
+  if (!known) return read_not_archive;
+
+  bool long_header = type != 1;
+  uint8_t rest[long_header_rest];
+  uint16_t wanted = long_header ? long_header_rest : short_header_rest;
+  uint16_t got = 0;
+  if (dos_read(handle, rest, wanted, &got) != 0 || got != wanted) return read_corrupt;
+  take_header(entry, rest, long_header);
+  entry.name[sizeof entry.name - 1] = '\0';  // a damaged name still ends in its field
+  if (type == subdirectory_type && walk.depth < max_depth) {
+    ++walk.depth;  // its members follow; its data is not skipped
+    return read_ok;
+  }
+
+  // Skipping past the end of the file succeeds; a cut member shows at the next marker.
+  // A size the forward move cannot take (2 GiB or more) would move backwards and could
+  // read the same header for ever.
+  if (entry.size > uint32_t(INT32_MAX)) return read_corrupt;
+  if (dos_seek(handle, static_cast<int32_t>(entry.size), DOS_SEEK_CURRENT, &walk.data_end) != 0)
+    return read_corrupt;
+  *member = type <= last_known_type;
+  return read_ok;
 }
 
-// Walks the header chain; the file is open. Steps as the reader's loop: marker, type,
-// rest of the header, skip the data, mask, keep. A file that does not start with a
-// header is searched for an archive behind other bytes; damage after the first header
-// keeps what was read.
+// The walk has met damage after reading headers: the members before it are kept, but
+// one whose data the file cuts short (the last one kept, when `last_kept`) is not listed.
+// A file with no member left is no archive, as a file of no headers at all.
+int16_t damaged(uint16_t handle, const Walk& walk, bool last_kept) {
+  uint32_t size = 0;
+  if (last_kept && dos_seek(handle, 0, DOS_SEEK_END, &size) == 0 && walk.data_end > size) {
+    --shell.last_entry;
+    --shell.member_count;
+  }
+  return shell.last_entry >= 0 ? read_corrupt : read_not_archive;
+}
+
+// True when the member passes the mask (or there is none).
+bool passes_mask(const ArcEntry& entry) {
+  if (shell.entry_mask[0] == '\0') return true;
+  char normalised[normalised_name_length + 1];
+  normalise_name(entry.name, normalised);
+  return match_mask(normalised, shell.entry_mask) == 0;
+}
+
+// The members past a full table are counted from their headers alone, so the window
+// can say how many it leaves out. Damage there leaves the listing as it is: the count
+// stops at it.
+void count_rest(uint16_t handle, Walk& walk) {
+  ArcEntry scratch{};
+  bool at_end = false, member = false;
+  while (next_header(handle, scratch, walk, &at_end, &member) == read_ok && !at_end)
+    if (member && passes_mask(scratch)) ++shell.member_count;
+}
+
+// Walks the header chain into the table; the file is open. A member the mask drops
+// leaves its slot to the next one.
+// Damage after the first header keeps what was read.
 int16_t walk_headers(uint16_t handle) {
   int16_t i = 0;
-  bool started = false;    // a header has been taken
-  int depth = 0;           // subdirectory entries the walk is inside
-  uint32_t data_end = 0;   // where the last header's data ends
-  bool last_kept = false;  // that header is in the table
+  Walk walk;
+  bool last_kept = false;  // the last header read is a member in the table
   for (;;) {
-    int marker = read_byte(handle);
-    int type = marker == header_marker ? read_byte(handle) : -1;
-    bool known = type == end_of_archive || (type >= 1 && type <= last_known_type) ||
-                 (type >= first_info_type && type <= subdirectory_type);
-    if (!started && !known) {
-      if (!find_archive_start(handle)) return read_not_archive;
-      started = true;
-      continue;
-    }
-    if (type < 0) return damaged(handle, data_end, last_kept);
-    started = true;
     ArcEntry& entry = shell.entry_table[i];
-    entry.method = static_cast<uint8_t>(type);
-    if (type == end_of_archive && depth > 0) {
-      --depth;  // the end of a subdirectory's members
-      continue;
-    }
-    if (type == end_of_archive) return read_ok;
-    if (!known) return read_not_archive;
-
-    bool long_header = type != 1;
-    uint8_t rest[long_header_rest];
-    uint16_t wanted = long_header ? long_header_rest : short_header_rest;
-    uint16_t got = 0;
-    if (dos_read(handle, rest, wanted, &got) != 0 || got != wanted) return read_corrupt;
-    take_header(entry, rest, long_header);
-    entry.name[sizeof entry.name - 1] = '\0';  // a damaged name still ends in its field
-
-    bool listed = type <= last_known_type;
-    if (type == subdirectory_type && depth < max_depth) {
-      ++depth;  // its members follow; its data is not skipped
-      last_kept = false;
-      continue;
-    }
-    // Skipping past the end of the file succeeds; a cut member shows at the next marker.
-    // A size the forward move cannot take (2 GiB or more) would move backwards and could
-    // read the same header for ever.
-    if (entry.size > uint32_t(INT32_MAX)) return read_corrupt;
-    uint32_t position = 0;
-    if (dos_seek(handle, static_cast<int32_t>(entry.size), DOS_SEEK_CURRENT, &position) != 0)
-      return read_corrupt;
-    data_end = position;
+    bool at_end = false, member = false;
+    int16_t result = next_header(handle, entry, walk, &at_end, &member);
+    if (result == header_missing) return damaged(handle, walk, last_kept);
+    if (result != read_ok || at_end) return result;
     last_kept = false;
-    if (!listed) continue;  // an information item, or a subdirectory nested too deep
-
-    if (shell.entry_mask[0] != '\0') {
-      char normalised[normalised_name_length + 1];
-      normalise_name(entry.name, normalised);
-      if (match_mask(normalised, shell.entry_mask) != 0) continue;  // slot i is reused
-    }
+    if (!member || !passes_mask(entry)) continue;  // slot i is reused
     shell.last_entry = i;
     last_kept = true;
     ++i;
+    shell.member_count = i;
     // The table keeps at most files_per_archive - 1 members, and always the first.
-    if (i > shell.files_per_archive - 2) return read_ok;
+    if (i > shell.files_per_archive - 2) {
+      count_rest(handle, walk);
+      return read_ok;
+    }
   }
 }
 
@@ -166,6 +208,7 @@ void clear_entry_table() {
 // Opens the archive, walks its headers into the entry table, closes it.
 int16_t read_archive(const char* archive_name) {
   shell.last_entry = -1;
+  shell.member_count = 0;
   uint16_t handle = 0;
   if (dos_open(archive_name, DOS_OPEN_READ, &handle) != 0) return read_no_access;
   int16_t result = walk_headers(handle);

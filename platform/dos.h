@@ -285,6 +285,11 @@ int dos_delete(const char* path);
 // given. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (the new
 // name exists), DOS_NOT_SAME_DEVICE, DOS_INVALID_DRIVE.
 int dos_rename(const char* from, const char* to);
+// 36h for the disk a path lies on rather than for a drive (the directories of one
+// drive may lie on several host file systems): the bytes free there for this program,
+// in *bytes. The path's directories must exist; its last component need not. Returns
+// 0, DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE.
+int dos_disk_free(const char* path, uint64_t* bytes);
 // 43h: the attribute of a file or directory. Returns 0, DOS_FILE_NOT_FOUND,
 // DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE.
 int dos_get_attributes(const char* path, uint8_t* attribute);
@@ -343,9 +348,10 @@ int dos_create_scratch(const char* directory, char* path, size_t capacity, uint1
 // then in each directory of the DOS PATH. In each directory: a name without extension
 // is tried as NAME.COM, NAME.EXE, then as an executable host file NAME without
 // extension; a name ending in .COM or .EXE as itself, then as an executable host file
-// of its base name without extension (PKARC.EXE finds pkarc); any other name as
-// itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a result
-// that does not fit).
+// of its base name without extension (PKARC.EXE finds pkarc); a name ending in a dot
+// ("GAME.") as the executable host file of that name without extension only; any other
+// name as itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a
+// result that does not fit).
 int dos_find_program(const char* name, char* buffer, size_t capacity);
 // 4Bh: starts a program found as dos_find_program finds it, with the command tail
 // (at most 126 characters), and waits for it. Its argv is the host path of the file,

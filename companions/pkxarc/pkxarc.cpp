@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,12 +70,13 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
   run.status = status_failed;
 }
 
-// The engine's message, with a hint when a wrong password is the likely cause.
+// The engine's message, with a hint when the password is the likely cause: a wrong
+// one, or none for an archive that may be garbled (nothing in an archive tells).
 std::string damage_text(const Run& run, int result) {
   std::string text = arc_error_text(result);
-  if (!run.command.password.empty() && (result == arc_bad_crc || result == arc_bad_data ||
-                                        result == arc_bad_code || result == arc_bad_tree))
-    text += " (is the password right?)";
+  if (result == arc_bad_crc || result == arc_bad_data || result == arc_bad_code || result == arc_bad_tree)
+    text += run.command.password.empty() ? " (or the archive is garbled: give its password)"
+                                         : " (is the password right?)";
   return text;
 }
 
@@ -205,7 +208,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   }
   FileSink sink;
   if (int error = dos_replace_open(target.c_str(), &sink.handle)) {
-    fail(run, exists ? "cannot replace %s: %s" : "cannot create %s: %s", target, arc_dos_error_text(error));
+    fail(run, exists ? "cannot replace %s: %s" : "cannot create %s: %s", target, arc_path_error_text(error, target));
     return;
   }
   int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
@@ -213,7 +216,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     dos_set_stamp(sink.handle, m.header.time, m.header.date);
     // A new file is flushed with the rest at the end: the archive still holds it.
     if (int error = dos_replace_commit(sink.handle, DosFlush::at_exit)) {
-      fail(run, "cannot put %s in place: %s", target, arc_dos_error_text(error));
+      fail(run, "cannot put %s in place: %s", target, arc_path_error_text(error, target));
       return;
     }
     std::fprintf(run.messages, "  %-10s %-12s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting", name,
@@ -222,7 +225,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   }
   dos_close(sink.handle);
   if (result == arc_write_failed)
-    fail(run, "cannot write %s: %s", target, arc_dos_error_text(sink.error ? sink.error : DOS_ACCESS_DENIED));
+    fail(run, "cannot write %s: %s", target, arc_path_error_text(sink.error ? sink.error : DOS_ACCESS_DENIED, target));
   else
     fail(run, "%s: %s; nothing written", name, damage_text(run, result));
 }
@@ -242,11 +245,23 @@ void test(Run& run, const ArcMember& m, int* errors) {
   run.status = status_failed;
 }
 
-// c: the member's bytes to standard output, for the viewer pipe.
+// c: the member's bytes to standard output, for the viewer pipe. A viewer at the end
+// of a pipe shows only what comes down it, so a failure is told there as well, on a
+// line of its own after the data: the user reading the member learns why it stops.
 void copy_out(Run& run, const ArcMember& m) {
   if (!method_is_read(run, m)) return;
-  int result = expand_member(run, [](const uint8_t* b, size_t n) { return std::fwrite(b, 1, n, stdout) == n; });
-  if (result != arc_ok) fail(run, "%s: %s", m.header.name, damage_text(run, result));
+  int last = '\n';
+  int result = expand_member(run, [&last](const uint8_t* b, size_t n) {
+    if (n > 0) last = b[n - 1];
+    return std::fwrite(b, 1, n, stdout) == n;
+  });
+  if (result == arc_ok) return;
+  std::string why = damage_text(run, result);
+  fail(run, "%s: %s", m.header.name, why);
+  struct stat out;
+  if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISFIFO(out.st_mode)) return;
+  if (last != '\n') std::fputc('\n', stdout);
+  arc_report_failure(stdout, "pkxarc", "%s: %s", m.header.name, why);
 }
 
 // p: the member into a scratch file in TEMP (else the current directory), readable by
@@ -310,7 +325,7 @@ bool take_words(Run& run, bool extracting) {
   }
   std::string failed;
   if (int error = arc_expand_words(words, &run.patterns, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
+    fail(run, "cannot read the list file %s: %s", failed, arc_path_error_text(error, failed));
     return false;
   }
   if (extracting && !run.destination.empty() && !directory_exists(run.destination)) {
@@ -334,7 +349,7 @@ int main(int argc, char** argv) {
   if (!take_words(run, command == 'e' || command == 'r')) return run.status;
 
   if (int error = arc_open_archive(run.command.archive.c_str(), &run.archive)) {
-    fail(run, "cannot open %s: %s", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
     return run.status;
   }
   const ArcDirectory& dir = run.archive.directory;
