@@ -201,6 +201,12 @@ constexpr uint8_t DOS_PARSE_KEEP_EXTENSION = 0x08;  // leave the extension as it
 // 1 (a "?" or "*" in the name or extension), 0xFF (the drive does not exist).
 int dos_parse_name(const char* text, uint8_t control, DosFcbName* fcb, const char** end);
 
+// Whether a name is a DOS file name as it stands: 8.3 (one dot at most), only the
+// characters DOS allows in names (code page 437's beyond ASCII among them), no
+// wildcard. DOS neither refuses nor cuts it, so a file created under it has that name
+// and no other name stands for the same file.
+bool dos_whole_name(const char* name);
+
 // ---- Directory search ----
 
 // One match of a directory search, and the state find-next continues from.

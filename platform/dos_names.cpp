@@ -89,6 +89,11 @@ int dos_component_fcb(const std::string& component, char fcb[11]) {
   return wildcard;
 }
 
+bool dos_whole_name(const char* name) {
+  char fcb[11];
+  return name != nullptr && dos_component_fcb(name, fcb) == 0 && dos_fcb_text(fcb) == upper(name);
+}
+
 // "NAME.EXT" from a file-control-block name.
 std::string dos_fcb_text(const char fcb[11]) {
   std::string base(fcb, 8), ext(fcb + 8, 3);

@@ -301,13 +301,13 @@ TEST_F(ArcPrograms, CommentsAfterTheEndMark) {
   // Comments survive an update of the member, and the members still read.
   ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
   ArcDirectory dir = arc_read_directory(file("T.ARC"));
-  EXPECT_EQ(dir.comment, "Tools of the trade\nsecond line");
+  EXPECT_EQ(dir.comment, "Tools of the trade\r\nsecond line");  // CR LF, as DOS programs read it
   ASSERT_EQ(dir.members.size(), 2u);
   EXPECT_EQ(dir.members[0].comment, "the text");
   ASSERT_EQ(pkxarc("-t T.ARC"), 0);
   // "-" removes; an empty first line keeps.
   ASSERT_EQ(pkarc("-x T.ARC", "\n"), 0);
-  EXPECT_EQ(arc_read_directory(file("T.ARC")).comment, "Tools of the trade\nsecond line");
+  EXPECT_EQ(arc_read_directory(file("T.ARC")).comment, "Tools of the trade\r\nsecond line");
   ASSERT_EQ(pkarc("-x T.ARC", "-\n\n"), 0);
   EXPECT_EQ(arc_read_directory(file("T.ARC")).comment, "");
 }
