@@ -120,4 +120,22 @@ TEST_F(DosChild, ScriptedKeysReachTheChildAsAnXtermSendsThem) {
   EXPECT_EQ(headless_wait_key() & 0xFF, 'z');  // the shell's own key is still there
 }
 
+// A child that shows the cursor (ESC [ ? 25 h) has it shown while it runs, though the
+// shell had hidden it; the shell's own cursor is back when the child ends.
+TEST_F(DosChild, TheChildShowsOrHidesTheCursor) {
+  std::string dump = host("dump.txt");
+  headless_start_with("<child><dump asking>x<Enter></child>", dump.c_str());
+  set_front_kind(FrontKind::headless);
+  bios_set_cursor_type(0x26, 7);  // hidden, as the shell's windows keep it
+  write_script("asks", "printf 'Comment: \\033[?25h'; IFS= read -r line");
+  EXPECT_EQ(dos_exec("asks", ""), 0);
+  std::string dumped = read_host(dump);
+  EXPECT_NE(dumped.find("underline"), std::string::npos) << dumped;
+  EXPECT_EQ(dumped.find("hidden"), std::string::npos) << dumped;
+  uint8_t row, column, start, end;
+  bios_get_cursor(0, &row, &column, &start, &end);
+  EXPECT_EQ(start, 0x26);
+  EXPECT_EQ(end, 7);
+}
+
 }  // namespace
