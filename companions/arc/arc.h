@@ -81,7 +81,8 @@ struct ArcMember {
 };
 
 // An archive's directory: the members in archive order, where the end mark stands,
-// and the archive comment (lines separated by "\n").
+// and the archive comment (lines separated by CR LF, or LF in archives of older
+// versions of ours).
 struct ArcDirectory {
   std::vector<ArcMember> members;
   uint64_t end_offset = 0;  // offset of the end mark, or of the damage
