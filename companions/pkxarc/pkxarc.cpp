@@ -150,8 +150,7 @@ bool name_is_safe(Run& run, const char* name, bool as_file) {
     return false;
   }
   if (as_file && !dos_whole_name(name)) {
-    fail(run, "refusing member \"%s\": its name is no DOS file name (8.3, no blanks, wildcards or control characters)",
-         name);
+    fail(run, "refusing member \"%s\": its name is no 8.3 DOS file name", name);
     return false;
   }
   return true;

@@ -455,7 +455,7 @@ TEST_F(ArcPrograms, ArchiveTextNeverReachesTheTerminalRaw) {
   }
   arc_spit(scratch / "H.ARC", arc_stored_archive(members, "Fine\r\n\x1b]52;c;aGk=\x07\r\n\x1b[2J"));
   run("LC_ALL=C.UTF-8 " + std::string(PKXARC) + " -e H.ARC 'OUT\\' '*.*'", "");
-  EXPECT_NE(output().find("refusing member \"\\x1B]0;PWN\\x07\": its name is no DOS file name"), std::string::npos)
+  EXPECT_NE(output().find("refusing member \"\\x1B]0;PWN\\x07\": its name is no 8.3 DOS file name"), std::string::npos)
       << output();
   run("LC_ALL=C.UTF-8 " + std::string(PKARC) + " -vc H.ARC", "");
   std::string listing = output();
@@ -512,7 +512,7 @@ TEST_F(ArcPrograms, NamesDosCannotHoldAreRefused) {
     bool replacing = std::string(c.args).starts_with("-r") && std::string(c.args).find("*.*") != std::string::npos;
     EXPECT_EQ(pkxarc(c.args), c.status) << c.args << "\n" << output();
     if (*c.refused)
-      EXPECT_NE(output().find("refusing member \"" + std::string(c.refused) + "\": its name is no DOS file name"),
+      EXPECT_NE(output().find("refusing member \"" + std::string(c.refused) + "\": its name is no 8.3 DOS file name"),
                 std::string::npos)
           << c.args << "\n" << output();
     else

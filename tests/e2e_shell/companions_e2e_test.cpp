@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/companions/arc_samples.h"
 #include "tests/e2e_shell/shell_e2e.h"
 
 namespace {
@@ -161,6 +162,37 @@ TEST_F(Companions, PasswordFromGExtractsAGarbledMember) {
   EXPECT_TRUE(with.dumps[0].contains("******")) << with.dumps[0].to_string();
   EXPECT_TRUE(with.dumps[1].contains("[Password being used]")) << with.dumps[1].to_string();
   EXPECT_EQ(text, read_file(host_name("PLAN.TXT")));
+}
+
+// Names from the archive on the PC screen: ALT-X extracts a code page 437 name under
+// its own characters, refuses by name a member DOS cannot hold and one made to act on
+// a terminal, in lines the user can read; a comment typed through Ctrl-X in UTF-8 is
+// kept in code page 437, with the cursor shown while it is typed.
+TEST_F(Companions, ArchiveNamesAndTypedCommentsOnThePcScreen) {
+  std::vector<uint8_t> archive = arc_stored_archive({{"M\x81LLER.TXT", "mu"},
+                                                     {"README.TXT", "first"},
+                                                     {"README.TXT1", "second"},
+                                                     {"X\x1b]0;PWN\x07", "evil"}});
+  write_file("T.ARC", std::string(archive.begin(), archive.end()));
+  use_real_companions();
+  E2eRun result = run({"t.arc"},
+                      "<Alt-X><dump extracted> "
+                      "<Ctrl-X><child><dump typing>\xc3\x84\xc3\x96\xc3\x9c \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"
+                      "<Enter><Enter></child><dump commented><Esc>");
+  ASSERT_GE(result.dumps.size(), 3u) << result.output;
+  const E2eScreen& extracted = result.dumps[0];
+  EXPECT_TRUE(extracted.contains("Extracting M\xc3\xbcLLER.TXT")) << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("refusing member \"README.TXT1\": its name is no 8.3 DOS file name"))
+      << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("refusing member \"X\\x1B]0;PWN\\x07\": its name is no 8.3 DOS file name"))
+      << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]")) << extracted.to_string();
+  EXPECT_EQ("mu", read_file("m\xc3\xbcller.txt"));
+  EXPECT_EQ("first", read_file(host_name("README.TXT")));
+  EXPECT_EQ("underline", result.dumps[1].cursor) << result.dumps[1].to_string();
+  std::string now = read_file("T.ARC");
+  ArcDirectory directory = arc_read_directory(std::vector<uint8_t>(now.begin(), now.end()));
+  EXPECT_EQ("\x8e\x99\x9a \xc9\xcd\xbb", directory.comment);
 }
 
 }  // namespace
