@@ -193,6 +193,15 @@ TEST_F(Companions, ArchiveNamesAndTypedCommentsOnThePcScreen) {
   std::string now = read_file("T.ARC");
   ArcDirectory directory = arc_read_directory(std::vector<uint8_t>(now.begin(), now.end()));
   EXPECT_EQ("\x8e\x99\x9a \xc9\xcd\xbb", directory.comment);
+
+  // E on the member DOS would cut to README.TXT: refused, README.TXT left as it is.
+  write_file(host_name("README.TXT"), "mine");
+  E2eRun one = run({"t.arc"}, "<Down><Down><dump chosen>E<dump extracted> <Esc>");
+  ASSERT_GE(one.dumps.size(), 2u) << one.output;
+  EXPECT_TRUE(one.dumps[0].contains("README.TXT1")) << one.dumps[0].to_string();
+  EXPECT_TRUE(one.dumps[1].contains("refusing member \"README.TXT1\": its name is no 8.3 DOS file name"))
+      << one.dumps[1].to_string();
+  EXPECT_EQ("mine", read_file(host_name("README.TXT")));
 }
 
 }  // namespace
