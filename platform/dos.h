@@ -8,7 +8,12 @@
 // name once upper-cased is shown so; any other (too long, several dots, characters
 // DOS forbids, a leading dot, or a second name differing only in case) gets an alias
 // of the first six valid characters, "~", a number and up to three extension
-// characters (longfilename.text -> LONGFI~1.TEX). A directory seen for the first time
+// characters (longfilename.text -> LONGFI~1.TEX). Code page 437 is the DOS side's
+// character set: a DOS name's bytes 80h-FFh are the host name's characters in UTF-8
+// (M\x81LLER.TXT is the host file MüLLER.TXT), and a host name whose characters all
+// exist in code page 437 counts as 8.3 once its ASCII letters are upper-cased
+// (Müller.txt shows as M\x81LLER.TXT; only ASCII letters change case on either side).
+// A directory seen for the first time
 // gets its aliases from its names alone, so every program shows the same names for the
 // same directory content; after that a name handed out keeps standing for its file
 // while the file exists (names that appear later take free numbers), and programs

@@ -193,7 +193,8 @@ void extract(Run& run, const ArcMember& m, bool replace) {
       return;
     }
     std::fprintf(run.messages, "  %-10s %s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting",
-                 arc_shown(name, 12).c_str(), arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
+                 arc_shown(name, 12).c_str(), arc_method_name(m.header.type),
+                 arc_saving(m.header.size, m.header.length));
     return;
   }
   dos_close(sink.handle);
