@@ -199,9 +199,23 @@ TEST_F(Companions, ArchiveNamesAndTypedCommentsOnThePcScreen) {
   E2eRun one = run({"t.arc"}, "<Down><Down><dump chosen>E<dump extracted> <Esc>");
   ASSERT_GE(one.dumps.size(), 2u) << one.output;
   EXPECT_TRUE(one.dumps[0].contains("README.TXT1")) << one.dumps[0].to_string();
+  EXPECT_TRUE(one.dumps[0].contains("M\xc3\xbcLLER.TXT")) << one.dumps[0].to_string();
   EXPECT_TRUE(one.dumps[1].contains("refusing member \"README.TXT1\": its name is no 8.3 DOS file name"))
       << one.dumps[1].to_string();
   EXPECT_EQ("mine", read_file(host_name("README.TXT")));
+
+  // ALT-A with a host file whose name code page 437 holds: listed, picked and added
+  // under its characters.
+  write_file("Stra\xc3\x9f" "e.txt", "street");
+  E2eRun added = run({"t.arc"}, "<Alt-A>STRA*.*<Enter><dump pick><Space><Esc><dump added><Esc>");
+  ASSERT_GE(added.dumps.size(), 2u) << added.output;
+  EXPECT_TRUE(added.dumps[0].contains("STRA\xc3\x9f" "E.TXT")) << added.dumps[0].to_string();
+  EXPECT_TRUE(added.dumps[1].contains("STRA\xc3\x9f" "E.TXT")) << added.dumps[1].to_string();
+  now = read_file("T.ARC");
+  directory = arc_read_directory(std::vector<uint8_t>(now.begin(), now.end()));
+  bool found = std::any_of(directory.members.begin(), directory.members.end(),
+                           [](const ArcMember& m) { return std::string(m.header.name) == "STRA\xe1" "E.TXT"; });
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
