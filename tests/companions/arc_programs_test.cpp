@@ -460,9 +460,10 @@ TEST_F(ArcPrograms, ArchiveTextNeverReachesTheTerminalRaw) {
       run("LC_ALL=" + std::string(locale) + " " + c.line, c.input);
       std::string out = output();
       EXPECT_EQ(terminal_controls(out), "") << locale << " " << c.line << "\n" << out;
-      if (std::string(locale) == "C")
+      if (std::string(locale) == "C") {
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char ch) { return static_cast<uint8_t>(ch) < 0x80; }))
             << c.line << "\n" << out;
+      }
     }
   }
   arc_spit(scratch / "H.ARC", arc_stored_archive(members, "Fine\r\n\x1b]52;c;aGk=\x07\r\n\x1b[2J"));

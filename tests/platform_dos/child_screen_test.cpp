@@ -95,14 +95,14 @@ TEST_F(DosChild, TheTerminalIsThePcScreen) {
   EXPECT_EQ(dos_exec("size", ""), 0);
   EXPECT_EQ(row_text(0), "50 80");
   // It takes and gives UTF-8, whatever character set the host's locale has.
-  const char* saved = std::getenv("LC_ALL");
-  std::string saved_all = saved != nullptr ? saved : "";
+  const char* outer = std::getenv("LC_ALL");
+  std::string outer_all = outer != nullptr ? outer : "";
   setenv("LC_ALL", "C", 1);
   write_script("charmap", "printf '%s %s' \"$(locale charmap)\" \"$LANG\"");
   bios_set_cursor_pos(0, 0, 0);
   EXPECT_EQ(dos_exec("charmap", ""), 0);
   EXPECT_EQ(row_text(0), "UTF-8 C");  // the rest of the locale as it was
-  if (saved != nullptr) setenv("LC_ALL", saved_all.c_str(), 1);
+  if (outer != nullptr) setenv("LC_ALL", outer_all.c_str(), 1);
   else unsetenv("LC_ALL");
 }
 
