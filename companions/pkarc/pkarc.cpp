@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -575,8 +575,8 @@ int list_archive(Run& run, bool comments) {
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
     std::printf("%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", arc_shown(h.name, 12).c_str(), h.length,
-                arc_method_name(h.type),
-                arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(), arc_time_text(h.time).c_str(), h.crc);
+                arc_method_name(h.type), arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(),
+                arc_time_text(h.time).c_str(), h.crc);
     if (comments) std::fputs(arc_shown_lines(m.comment, "              ").c_str(), stdout);
     length += h.length;
     size += h.size;
