@@ -405,11 +405,16 @@ TEST_F(ArcPrograms, FailuresGoToStandardError) {
 }
 
 // What a terminal would act on in a program's output: a control byte other than the
-// line end, DEL, a C1 control (U+0080-U+009F), or bytes that are no UTF-8. "" when
-// there is none, else the first one and where.
+// line end (an ESC only as a colour change), DEL, a C1 control (U+0080-U+009F), or
+// bytes that are no UTF-8. "" when there is none, else the first one and where.
 std::string terminal_controls(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(text[i]);
+    size_t colour = b == 0x1B && text.compare(i, 2, "\x1b[") == 0 ? text.find_first_not_of("0123456789;", i + 2) : 0;
+    if (colour != 0 && colour < text.size() && text[colour] == 'm') {
+      i = colour;  // a colour change, which the viewer keeps for its pager
+      continue;
+    }
     if ((b < 0x20 && b != '\n') || b == 0x7F) return "byte " + std::to_string(b) + " at " + std::to_string(i);
     if (b < 0x80) continue;
     size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
@@ -431,6 +436,7 @@ TEST_F(ArcPrograms, ArchiveTextNeverReachesTheTerminalRaw) {
       {"X\nNo errors", "fake line"},
       {"\x9b" "2J.TXT", "CSI of 8-bit terminals"},
       {"M\x81LLER.TXT", "mueller", "Gr\x81\xe1" "e\x1b[31m"},
+      {"DATA.TXT", "\x1b]52;c;eHg=\x07\x1b]0;PWN\x07\x1b[2J\x1b[H\xc2\x9b" "2J\xc2\x9d" "0;x\x07\r\n"},
   };
   arc_spit(scratch / "H.ARC", arc_stored_archive(members, "Fine\r\n\x1b]52;c;aGk=\x07\r\n\x1b[2J"));
   fs::create_directory(scratch / "out");
@@ -449,7 +455,8 @@ TEST_F(ArcPrograms, ArchiveTextNeverReachesTheTerminalRaw) {
       {std::string(PKXARC) + " -e H.ARC 'OUT\\' '*.*'", ""},  // a second time: "Skipping"
       {std::string(PKXARC) + " -r H.ARC 'OUT\\' '*.*'", ""},
       {lpr + PKXARC + " -p H.ARC '*.*'", ""},
-      {std::string(PKXARC) + " -c H.ARC '*.*' > /dev/null", ""},  // the messages; the data is the member's
+      {"(" + std::string(PKXARC) + " -c H.ARC '*.*' > /dev/null)", ""},  // the messages; the data is the member's
+      {std::string(PKXARC) + " -c H.ARC DATA.TXT | PAGER=cat " + LIST + " /s", ""},  // V's pipe
       {std::string(PKARC) + " -d H.ARC '*.*'", ""},
   };
   for (const char* locale : {"C.UTF-8", "C"}) {
