@@ -152,6 +152,11 @@ TEST(DosNames, ComponentsDosRefuses) {
   char fcb[11];
   for (const char* bad : {"a b", "a|b", "a.b.c", ".x", "", "a<b", "a\"b", "a\x01" "b", "a\x7f"})
     EXPECT_EQ(dos_component_fcb(bad, fcb), -1) << bad;
+  // Names DOS takes as they stand, and names it would cut or refuse.
+  for (const char* whole : {"README.TXT", "readme.txt", "M\x81LLER.TXT", "A", "ABCDEFGH.ABC"})
+    EXPECT_TRUE(dos_whole_name(whole)) << whole;
+  for (const char* cut : {"README.TXT1", "ABCDEFGHIJ1", "A.B.C", "FOO.", "A B", "X\x1b]0", "*.TXT", "", ".X"})
+    EXPECT_FALSE(dos_whole_name(cut)) << cut;
   // Code page 437's characters beyond ASCII are name characters, kept as they are.
   ASSERT_EQ(dos_component_fcb("m\x81ller.t\xe1t", fcb), 0);
   EXPECT_EQ(std::string(fcb, 11), "M\x81LLER  T\xe1T");
