@@ -296,6 +296,11 @@ int dos_delete(const char* path);
 // given. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (the new
 // name exists), DOS_NOT_SAME_DEVICE, DOS_INVALID_DRIVE.
 int dos_rename(const char* from, const char* to);
+// 36h for the disk a path lies on rather than for a drive (the directories of one
+// drive may lie on several host file systems): the bytes free there for this program,
+// in *bytes. The path's directories must exist; its last component need not. Returns
+// 0, DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE.
+int dos_disk_free(const char* path, uint64_t* bytes);
 // 43h: the attribute of a file or directory. Returns 0, DOS_FILE_NOT_FOUND,
 // DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE.
 int dos_get_attributes(const char* path, uint8_t* attribute);

@@ -142,7 +142,8 @@ const char* arc_dos_error_text(int code) {
     case DOS_FILE_NOT_FOUND: return "file not found";
     case DOS_PATH_NOT_FOUND: return "path not found";
     case DOS_TOO_MANY_FILES: return "too many open files";
-    case DOS_ACCESS_DENIED: return "access denied (read-only, a directory, or the disk is full)";
+    case DOS_ACCESS_DENIED: return "access denied";
+    case arc_disk_full: return "the disk is full";
     case DOS_INVALID_HANDLE: return "invalid handle";
     case DOS_INSUFFICIENT_MEMORY: return "not enough memory";
     case DOS_INVALID_DRIVE: return "no such drive";
@@ -150,6 +151,21 @@ const char* arc_dos_error_text(int code) {
     case DOS_FILE_EXISTS: return "file exists";
   }
   return "DOS error";
+}
+
+std::string arc_path_error_text(int code, const std::string& path) {
+  if (code != DOS_ACCESS_DENIED) return arc_dos_error_text(code);
+  uint8_t attribute = 0;
+  if (dos_get_attributes(path.c_str(), &attribute) == 0) {
+    if (attribute & DOS_ATTR_DIRECTORY) return "it is a directory";
+    if (attribute & DOS_ATTR_READ_ONLY) return "it is read-only";
+  }
+  std::string directory = arc_directory_part(path) + ".";
+  if (dos_get_attributes(directory.c_str(), &attribute) == 0 && (attribute & DOS_ATTR_READ_ONLY))
+    return "its directory is read-only";
+  uint64_t free_bytes = 1;
+  if (dos_disk_free(path.c_str(), &free_bytes) == 0 && free_bytes == 0) return "the disk is full";
+  return "access denied by the host";
 }
 
 // Reads straight into the result, sized from the file's length first; a file that
@@ -187,7 +203,7 @@ int arc_write_all(uint16_t handle, const uint8_t* bytes, size_t size) {
     uint16_t done = 0;
     int error = dos_write(handle, bytes, count, &done);
     if (error) return error;
-    if (done < count) return DOS_ACCESS_DENIED;
+    if (done < count) return arc_disk_full;
     bytes += count;
     size -= count;
   }

@@ -56,8 +56,15 @@ constexpr int status_usage = 2;
 void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
                         const std::string& b);
 
+// A write that the disk took only in part: DOS's own "handle disk full" extended error.
+constexpr int arc_disk_full = 39;
+
 // The text of a DOS error code ("file not found", "access denied", ...).
 const char* arc_dos_error_text(int code);
+// The same for a failure on a path, with the reason access was denied found out: the
+// path is a directory, it is read-only, its directory is read-only, or the disk is
+// full.
+std::string arc_path_error_text(int code, const std::string& path);
 
 // A whole file read through DOS: its bytes and stamp. Result 0 or the DOS error.
 struct ArcFileData {
@@ -83,8 +90,8 @@ constexpr size_t arc_output_buffer = 1 << 20;
 bool arc_output_put(ArcOutput& out, const uint8_t* bytes, size_t size);
 // Writes what is gathered; result 0 or the first DOS error.
 int arc_output_flush(ArcOutput& out);
-// Writes all the bytes to an open handle; result 0, or DOS_ACCESS_DENIED when the disk
-// took fewer (full).
+// Writes all the bytes to an open handle; result 0, the DOS error, or arc_disk_full
+// when the disk took fewer.
 int arc_write_all(uint16_t handle, const uint8_t* bytes, size_t size);
 
 // An archive opened for reading: its handle, size and directory.

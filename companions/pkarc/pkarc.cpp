@@ -68,7 +68,7 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
     return false;
   }
   if (error) {
-    fail(run, "cannot open %s: %s", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
     return false;
   }
   run.exists = true;
@@ -76,7 +76,7 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
   if (rewriting && dos_get_attributes(run.command.archive.c_str(), &attribute) == 0 &&
       (attribute & DOS_ATTR_READ_ONLY)) {
     fail(run, "cannot write %s: %s; the archive is left as it is", run.command.archive,
-         arc_dos_error_text(DOS_ACCESS_DENIED));
+         arc_path_error_text(DOS_ACCESS_DENIED, run.command.archive));
     return false;
   }
   if (run.old.directory.error != arc_ok) {
@@ -149,7 +149,7 @@ bool make_batch(Making& k, size_t at) {
   auto load = [&](size_t j, std::span<const uint8_t>* data) {
     OutMember& m = members[k.batch[j]];
     if (int error = arc_read_file(m.source.c_str(), &files[j], k.small_file)) {
-      fail(*k.run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
+      fail(*k.run, "cannot read %s: %s; the archive is left as it was", m.source, arc_path_error_text(error, m.source));
       return false;
     }
     k.grown[j] = !files[j].whole;
@@ -182,7 +182,7 @@ bool make_large(Making& k, OutMember& m, ArcOutput& out) {
   FileReader file;
   int error = dos_open(m.source.c_str(), DOS_OPEN_READ, &file.handle);
   if (error) {
-    fail(run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
+    fail(run, "cannot read %s: %s; the archive is left as it was", m.source, arc_path_error_text(error, m.source));
     return false;
   }
   ArcRead read = file_reader(file);
@@ -206,7 +206,7 @@ bool make_large(Making& k, OutMember& m, ArcOutput& out) {
   if (result == arc_write_failed) return true;  // the output's error is told by the caller
   if (result != arc_ok) {
     fail(run, "cannot read %s: %s; the archive is left as it was", m.source,
-         result == arc_read_failed ? arc_dos_error_text(file.error ? file.error : DOS_ACCESS_DENIED)
+         result == arc_read_failed ? arc_path_error_text(file.error ? file.error : DOS_ACCESS_DENIED, m.source)
                                    : arc_error_text(result));
     return false;
   }
@@ -258,7 +258,8 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
   ArcOutput out;
   int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
   if (error) {
-    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
     return false;
   }
   if (making) making->members = &members;
@@ -301,7 +302,8 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
   error = arc_output_flush(out);
   if (error) {
     dos_close(out.handle);
-    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
     return false;
   }
   if (making) {
@@ -312,7 +314,7 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
   error = dos_replace_commit(out.handle);
   if (error) {
     fail(run, "cannot put the new %s in place: %s; the archive is left as it was", run.command.archive,
-         arc_dos_error_text(error));
+         arc_path_error_text(error, run.command.archive));
     return false;
   }
   return true;
@@ -344,7 +346,7 @@ uint32_t stamp(uint16_t date, uint16_t time) { return static_cast<uint32_t>(date
 bool take_specs(Run& run, std::vector<std::string>* specs, const char* what) {
   std::string failed;
   if (int error = arc_expand_words(run.command.words, specs, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
+    fail(run, "cannot read the list file %s: %s", failed, arc_path_error_text(error, failed));
     return false;
   }
   if (what != nullptr && specs->empty()) {
@@ -428,7 +430,7 @@ int add_files(Run& run, char letter) {
     for (const OutMember& m : members) {
       if (m.source.empty()) continue;
       if (int error = dos_delete(m.source.c_str()))
-        fail(run, "%s is in the archive but cannot be deleted: %s", m.source, arc_dos_error_text(error));
+        fail(run, "%s is in the archive but cannot be deleted: %s", m.source, arc_path_error_text(error, m.source));
     }
   }
   return run.status;

@@ -184,7 +184,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   }
   FileSink sink;
   if (int error = dos_replace_open(target.c_str(), &sink.handle)) {
-    fail(run, exists ? "cannot replace %s: %s" : "cannot create %s: %s", target, arc_dos_error_text(error));
+    fail(run, exists ? "cannot replace %s: %s" : "cannot create %s: %s", target, arc_path_error_text(error, target));
     return;
   }
   int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
@@ -192,7 +192,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     dos_set_stamp(sink.handle, m.header.time, m.header.date);
     // A new file is flushed with the rest at the end: the archive still holds it.
     if (int error = dos_replace_commit(sink.handle, DosFlush::at_exit)) {
-      fail(run, "cannot put %s in place: %s", target, arc_dos_error_text(error));
+      fail(run, "cannot put %s in place: %s", target, arc_path_error_text(error, target));
       return;
     }
     std::fprintf(run.messages, "  %-10s %s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting",
@@ -202,7 +202,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   }
   dos_close(sink.handle);
   if (result == arc_write_failed)
-    fail(run, "cannot write %s: %s", target, arc_dos_error_text(sink.error ? sink.error : DOS_ACCESS_DENIED));
+    fail(run, "cannot write %s: %s", target, arc_path_error_text(sink.error ? sink.error : DOS_ACCESS_DENIED, target));
   else
     fail(run, "%s: %s; nothing written", name, damage_text(run, result));
 }
@@ -302,7 +302,7 @@ bool take_words(Run& run, bool extracting) {
   }
   std::string failed;
   if (int error = arc_expand_words(words, &run.patterns, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
+    fail(run, "cannot read the list file %s: %s", failed, arc_path_error_text(error, failed));
     return false;
   }
   if (extracting && !run.destination.empty() && !directory_exists(run.destination)) {
@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
   if (!take_words(run, command == 'e' || command == 'r')) return run.status;
 
   if (int error = arc_open_archive(run.command.archive.c_str(), &run.archive)) {
-    fail(run, "cannot open %s: %s", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
     return run.status;
   }
   const ArcDirectory& dir = run.archive.directory;

@@ -203,7 +203,8 @@ TEST_F(ArcPrograms, FailuresLeaveTheArchiveAlone) {
 }
 
 // Read-only files are refused as DOS refuses them: an archive pkarc would rewrite, a
-// file pkxarc -r would replace. The file stays as it was and nothing is left beside it.
+// file pkxarc -r would replace. The file stays as it was and nothing is left beside it,
+// and the message says it is read-only.
 TEST_F(ArcPrograms, ReadOnlyTargetsAreRefused) {
   ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
   fs::create_directory(scratch / "out");
@@ -220,14 +221,37 @@ TEST_F(ArcPrograms, ReadOnlyTargetsAreRefused) {
   std::vector<std::string> before = names();
   for (const char* args : {"-a T.ARC B.BIN", "-d T.ARC A.TXT", "-m T.ARC C.TXT"}) {
     EXPECT_EQ(pkarc(args), 1) << args;
-    EXPECT_NE(output().find("cannot write T.ARC: access denied"), std::string::npos) << args << ": " << output();
+    EXPECT_NE(output().find("cannot write T.ARC: it is read-only"), std::string::npos) << args << ": " << output();
   }
   EXPECT_EQ(pkxarc("-r T.ARC 'OUT\\' A.TXT"), 1);
-  EXPECT_NE(output().find("cannot replace OUT\\a.txt: access denied"), std::string::npos) << output();
+  EXPECT_NE(output().find("cannot replace OUT\\a.txt: it is read-only"), std::string::npos) << output();
   EXPECT_EQ(file("T.ARC"), archive);
   EXPECT_EQ(file("out/a.txt"), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_TRUE(fs::exists(scratch / "c.txt"));  // -m moved nothing
   EXPECT_EQ(names(), before);
+}
+
+// Access denied says why: an archive name that is a directory, and a full disk (a tiny
+// file system of its own, where the host lets a test mount one).
+TEST_F(ArcPrograms, DeniedAccessSaysWhy) {
+  fs::create_directory(scratch / "D.ARC");
+  EXPECT_EQ(pkarc("-a D.ARC A.TXT"), 1);
+  EXPECT_NE(output().find("cannot open D.ARC: it is a directory"), std::string::npos) << output();
+
+  ASSERT_EQ(pkarc("-a T.ARC B.BIN"), 0);
+  fs::create_directory(scratch / "full");
+  std::string mounted = "unshare -m sh -c \"mount -t tmpfs -o size=8k tmpfs full && ";
+  if (arc_run(scratch.in() + mounted + "true\" >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no tiny file system can be mounted here";
+  arc_spit(scratch / "big.bin", arc_random_bytes(64 * 1024, 3));
+  EXPECT_NE(run(mounted + "cp T.ARC full/ && cd full && " + PKARC + " -a T.ARC ../BIG.BIN\"", ""), 0);
+  EXPECT_NE(output().find("cannot write T.ARC: the disk is full; the archive is left as it was"), std::string::npos)
+      << output();
+  EXPECT_NE(run(mounted + PKXARC + " -e T.ARC 'FULL\\' B.BIN && dd if=/dev/zero of=full/fill bs=1k 2>/dev/null; " +
+                    PKXARC + " -r T.ARC 'FULL\\' B.BIN\"",
+                ""),
+            0);
+  EXPECT_NE(output().find("the disk is full"), std::string::npos) << output();
 }
 
 // An archive whose member names point outside the destination, and a damaged member.
