@@ -8,7 +8,12 @@
 // name once upper-cased is shown so; any other (too long, several dots, characters
 // DOS forbids, a leading dot, or a second name differing only in case) gets an alias
 // of the first six valid characters, "~", a number and up to three extension
-// characters (longfilename.text -> LONGFI~1.TEX). A directory seen for the first time
+// characters (longfilename.text -> LONGFI~1.TEX). Code page 437 is the DOS side's
+// character set: a DOS name's bytes 80h-FFh are the host name's characters in UTF-8
+// (M\x81LLER.TXT is the host file MüLLER.TXT), and a host name whose characters all
+// exist in code page 437 counts as 8.3 once its ASCII letters are upper-cased
+// (Müller.txt shows as M\x81LLER.TXT; only ASCII letters change case on either side).
+// A directory seen for the first time
 // gets its aliases from its names alone, so every program shows the same names for the
 // same directory content; after that a name handed out keeps standing for its file
 // while the file exists (names that appear later take free numbers), and programs
@@ -200,6 +205,12 @@ constexpr uint8_t DOS_PARSE_KEEP_EXTENSION = 0x08;  // leave the extension as it
 // *end (when given) is set after the last character used. Returns 0 (no wildcard),
 // 1 (a "?" or "*" in the name or extension), 0xFF (the drive does not exist).
 int dos_parse_name(const char* text, uint8_t control, DosFcbName* fcb, const char** end);
+
+// Whether a name is a DOS file name as it stands: 8.3 (one dot at most), only the
+// characters DOS allows in names (code page 437's beyond ASCII among them), no
+// wildcard. DOS neither refuses nor cuts it, so a file created under it has that name
+// and no other name stands for the same file.
+bool dos_whole_name(const char* name);
 
 // ---- Directory search ----
 

@@ -6,10 +6,12 @@
 //   pkxarc -t|-p|-c[g<password>] <archive>[.ARC] [<names> | @<list file>]
 //
 // A member is written into the destination under its own name only: a name holding a
-// drive, a directory or ".." is refused. A member of a subdirectory entry goes into that
+// drive, a directory or "..", or one DOS cannot hold as it stands (README.TXT1 would
+// be cut to README.TXT), is refused. A member of a subdirectory entry goes into that
 // subdirectory of the destination, made when missing. A damaged archive has its intact
 // members done all the same, each damage told; an archive behind other bytes (a banner,
-// a self-extracting program) is found and read. Each file is written as a new file beside its
+// a self-extracting program) is found and read. Names and comments reach the host in
+// the locale's characters, control bytes made visible. Each file is written as a new file beside its
 // destination and takes its name (in one rename over an old file) only once its CRC
 // has been checked and it is on disk; a read-only file is never replaced.
 #include "companions/arc/arc_dos.h"
@@ -144,12 +146,20 @@ struct FileSink {
   }
 };
 
-// A member is written to disk under its own name only when that name cannot point
-// outside the directory it goes to; result false, with the failure told, otherwise.
-bool name_is_safe(Run& run, const char* name) {
-  if (arc_plain_name(name)) return true;
-  fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
-  return false;
+// A member is written to disk under its own name only: a name that cannot point
+// outside the directory it goes to and, when the file takes it (`as_file`), one DOS
+// holds as it stands, so that no two members land in one file. Result false, with the
+// failure told, otherwise.
+bool name_is_safe(Run& run, const char* name, bool as_file) {
+  if (!arc_plain_name(name)) {
+    fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
+    return false;
+  }
+  if (as_file && !dos_whole_name(name)) {
+    fail(run, "refusing member \"%s\": its name is no 8.3 DOS file name", name);
+    return false;
+  }
+  return true;
 }
 
 // A member's name as the messages show it: with its subdirectory.
@@ -182,7 +192,7 @@ bool method_is_read(Run& run, const ArcMember& m) {
 void extract(Run& run, const ArcMember& m, bool replace) {
   std::string shown = shown_name(run, m);
   const char* name = shown.c_str();
-  if (!name_is_safe(run, m.header.name) || !method_is_read(run, m)) return;
+  if (!name_is_safe(run, m.header.name, true) || !method_is_read(run, m)) return;
   const std::string& directory = arc_member_directory(run.archive.directory, m);
   if (!arc_plain_directory(directory)) {
     fail(run, "refusing member \"%s\": its directory holds a drive or \"..\"", name);
@@ -202,7 +212,8 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   }
   if (exists && !replace) {
     std::fflush(stdout);
-    std::fprintf(stderr, "  %-10s %-12s  a file of that name exists (-r replaces it)\n", "Skipping", name);
+    std::fprintf(stderr, "  %-10s %s  a file of that name exists (-r replaces it)\n", "Skipping",
+                 arc_shown(name, 12).c_str());
     run.status = status_failed;
     return;
   }
@@ -219,8 +230,9 @@ void extract(Run& run, const ArcMember& m, bool replace) {
       fail(run, "cannot put %s in place: %s", target, arc_path_error_text(error, target));
       return;
     }
-    std::fprintf(run.messages, "  %-10s %-12s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting", name,
-                 arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
+    std::fprintf(run.messages, "  %-10s %s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting",
+                 arc_shown(name, 12).c_str(), arc_method_name(m.header.type),
+                 arc_saving(m.header.size, m.header.length));
     return;
   }
   dos_close(sink.handle);
@@ -235,11 +247,12 @@ void test(Run& run, const ArcMember& m, int* errors) {
   std::string name = shown_name(run, m);
   int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
-    std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", name.c_str(), arc_method_name(m.header.type));
+    std::fprintf(run.messages, "  %-10s %s  %-8s  ok\n", "Testing", arc_shown(name, 12).c_str(),
+                 arc_method_name(m.header.type));
     return;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "  %-10s %-12s  %-8s  FAILED: %s\n", "Testing", name.c_str(),
+  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(name, 12).c_str(),
                m.trimmed ? "trimmed" : arc_method_name(m.header.type), damage_text(run, result).c_str());
   ++*errors;
   run.status = status_failed;
@@ -268,7 +281,7 @@ void copy_out(Run& run, const ArcMember& m) {
 // the owner only since it holds the member's clear text, handed to the host's print
 // command (lpr, else lp), found along the PATH, and deleted afterwards.
 void print(Run& run, const ArcMember& m) {
-  if (!name_is_safe(run, m.header.name) || !method_is_read(run, m)) return;
+  if (!name_is_safe(run, m.header.name, false) || !method_is_read(run, m)) return;
   char program[dos_path_size];
   if (dos_find_program("LPR", program, sizeof program) && dos_find_program("LP", program, sizeof program)) {
     fail(run, "cannot print %s: no print command (lpr or lp) on the PATH", m.header.name);
@@ -297,7 +310,8 @@ void print(Run& run, const ArcMember& m) {
     fail(run, "cannot print %s: the print command %s failed", m.header.name, program);
     return;
   }
-  std::fprintf(run.messages, "  %-10s %-12s  sent to %s\n", "Printing", m.header.name, program);
+  std::fprintf(run.messages, "  %-10s %s  sent to %s\n", "Printing", arc_shown(m.header.name, 12).c_str(),
+               arc_shown(program).c_str());
 }
 
 // True when a destination ("D:", "D:\\", "D:\\DIR\\", "DIR\\") names a directory there is.
@@ -355,8 +369,9 @@ int main(int argc, char** argv) {
   const ArcDirectory& dir = run.archive.directory;
   if (arc_report_directory(stderr, run.messages, "pkxarc", run.command.archive, dir)) run.status = status_failed;
   if (dir.error == arc_not_archive || dir.error == arc_read_failed) return run.status;
-  if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", run.command.archive.c_str());
-  else if (command == 'e' || command == 'r') std::fprintf(run.messages, "Archive %s\n", run.command.archive.c_str());
+  if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", arc_shown(run.command.archive).c_str());
+  else if (command == 'e' || command == 'r')
+    std::fprintf(run.messages, "Archive %s\n", arc_shown(run.command.archive).c_str());
 
   std::vector<bool> used(run.patterns.size(), false);
   for (const ArcMember& m : dir.members) {
