@@ -269,6 +269,10 @@ bool arc_match(const char* name, const char* pattern);
 // True when the name cannot point outside the directory it is written in: not empty,
 // no drive, no directory separator, not "." or "..", no "..".
 bool arc_plain_name(const char* name);
+// True when the name looks like one an archiver wrote into a header: 8.3, no control
+// byte, blank, separator or wildcard (bytes from 0x80 up are code page 437's). Used to
+// tell a header from damaged bytes.
+bool arc_likely_name(const char* name);
 // True when a member's directory ("" or components ending in '\\', "DOCS\\OLD\\") is
 // plain names only, so that it stays inside the directory it is made in.
 bool arc_plain_directory(const std::string& directory);

@@ -100,7 +100,7 @@ bool arc_plausible_header(std::span<const uint8_t> bytes, uint64_t room) {
   size_t used = arc_read_header(bytes, &h);
   if (used == 0 || used > room) return false;
   size_t n = std::strlen(h.name);
-  if (n == 0 || bytes[2 + n] != 0 || !arc_plain_name(h.name)) return false;  // ends inside its 13 bytes
+  if (n == 0 || bytes[2 + n] != 0 || !arc_likely_name(h.name)) return false;  // ends inside its 13 bytes
   return plausible_stamp(h.date, h.time) && h.size <= room - used;
 }
 

@@ -67,6 +67,16 @@ bool arc_match(const char* name, const char* pattern) {
   return true;
 }
 
+// 8.3 and printable: what an archiver writes into a header. Damaged bytes rarely pass.
+bool arc_likely_name(const char* name) {
+  if (name[0] == '\0' || !whole_in_form(name) || name[0] == '.') return false;
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= ' ' || c == 0x7F || std::strchr("\"*+,/:;<=>?[\\]|", c)) return false;
+  }
+  return true;
+}
+
 // Refuses anything that could point outside the destination.
 bool arc_plain_name(const char* name) {
   if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
