@@ -97,6 +97,9 @@ const char* dos_getenv(const char* name);
 int dos_setenv(const char* name, const char* value);
 // The companion directory as a DOS path (no trailing backslash), "" when there is none.
 const char* dos_companion_dir();
+// The index-th variable of the DOS environment as "NAME=value" (in the order SET lists
+// them), or nullptr past the last. The text stays valid until the next call.
+const char* dos_environment_entry(size_t index);
 
 // ---- Drives and directories ----
 // Drive numbers count from 0 for A. A path may name a drive ("D:FILE", "D:\DIR\FILE");
@@ -110,6 +113,9 @@ uint8_t dos_get_drive();
 int dos_set_drive(uint8_t drive);
 // 1 when the drive exists.
 int dos_drive_exists(uint8_t drive);
+// 36h: the bytes free to this user on the drive's file system. Returns 0, or
+// DOS_INVALID_DRIVE (*bytes then 0).
+int dos_disk_free(uint8_t drive, uint64_t* bytes);
 // 47h: the current directory of a drive, without drive letter and leading backslash
 // (root: ""), in 8.3 names, upper case ("ARCS\TOOLS"). Returns 0, DOS_INVALID_DRIVE,
 // or DOS_PATH_NOT_FOUND when it does not fit in capacity (buffer then "").

@@ -1,0 +1,24 @@
+// The console: keys and lines typed at the prompt, read from standard input.
+//
+// command runs on the PC's console as a plain program: the PC screen's pseudo-terminal
+// when a program on the PC starts it, or the user's terminal from a host shell. Keys
+// reach it as a terminal sends them, so the editor below decodes those sequences
+// itself; it gives the editing keys DOS gave (Backspace, Esc, F1 and F3 copying from
+// the last line, Right as F1, Left as Backspace) and a history on Up and Down. A host
+// line-editing library would bring its own keys and redraws, not these, so it is kept
+// small and here. When standard input is no terminal (a file, a pipe), lines are read
+// as they are, and shown after the prompt as if typed.
+#pragma once
+
+#include <string>
+
+// Reads one command line after the prompt shown. false at the end of the input.
+bool read_command_line(std::string* line);
+// Reads a line that is an answer (no history, no template). false at the end of input.
+bool read_answer(std::string* line);
+// Waits for one key (PAUSE). false at the end of the input.
+bool wait_for_key();
+// The console's rows (25 when it is no terminal).
+int console_rows();
+// Clears the console (a terminal only).
+void clear_console();

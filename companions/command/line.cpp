@@ -1,0 +1,274 @@
+// A command line: its pipes and redirections, then each command: a drive change, an
+// internal command, a batch file or a program found the DOS way. Pipes go through
+// scratch files, as DOS joins programs: the first command runs with its output in a
+// file, the next one reads it, and the file is removed.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "companions/command/interpreter.h"
+#include "companions/command/messages.h"
+
+namespace {
+
+// One command of a line, with its redirections taken out.
+struct Stage {
+  std::string text;
+  std::string input;   // "< file"
+  std::string output;  // "> file" or ">> file"
+  bool append = false;
+};
+
+// Splits a line at the pipes that are not inside double quotes.
+std::vector<std::string> split_pipes(const std::string& line) {
+  std::vector<std::string> parts(1);
+  bool quote = false;
+  for (char c : line) {
+    if (c == '"') quote = !quote;
+    if (c == '|' && !quote)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+// Takes "< file", "> file" and ">> file" out of a stage's text. false for a
+// redirection without a file or a stage without a command.
+bool parse_stage(const std::string& text, Stage* stage) {
+  std::string rest;
+  bool quote = false;
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '"') quote = !quote;
+    if (quote || (c != '<' && c != '>')) {
+      rest += c;
+      ++i;
+      continue;
+    }
+    bool append = c == '>' && i + 1 < text.size() && text[i + 1] == '>';
+    i += append ? 2 : 1;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !is_blank(text[i]) && text[i] != '<' && text[i] != '>') ++i;
+    if (i == start) return false;
+    if (c == '<') {
+      stage->input = text.substr(start, i - start);
+    } else {
+      stage->output = text.substr(start, i - start);
+      stage->append = append;
+    }
+  }
+  stage->text = trim(rest);
+  return !stage->text.empty();
+}
+
+// Puts a DOS file on a standard descriptor; NUL (with or without an extension or a
+// colon) is the null device. false (with the DOS message) on failure.
+bool redirect(const std::string& file, const char* mode, int fd) {
+  std::string base = file.substr(0, file.find_first_of(".:"));
+  if (same_word(base, "NUL")) {
+    int null = open("/dev/null", mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (null < 0) return false;
+    dup2(null, fd);
+    close(null);
+    return true;
+  }
+  int error = 0;
+  FILE* stream = dos_fopen(file.c_str(), mode, &error);
+  if (stream == nullptr) {
+    say_error(error == DOS_FILE_NOT_FOUND ? msg::file_not_found : msg::access_denied);
+    return false;
+  }
+  dup2(fileno(stream), fd);
+  std::fclose(stream);
+  return true;
+}
+
+// The standard descriptors as they were before a stage's redirections.
+struct SavedStreams {
+  int in = -1, out = -1;
+  void restore() {
+    std::fflush(stdout);
+    if (in >= 0) dup2(in, 0), close(in);
+    if (out >= 0) dup2(out, 1), close(out);
+    in = out = -1;
+  }
+};
+
+// Runs a stage with its redirections, the standard streams put back afterwards.
+int run_stage(const Stage& stage) {
+  std::fflush(stdout);
+  SavedStreams saved;
+  int status = 1;
+  if (!stage.input.empty()) saved.in = dup(0);
+  if (!stage.output.empty()) saved.out = dup(1);
+  if ((stage.input.empty() || redirect(stage.input, "rb", 0)) &&
+      (stage.output.empty() || redirect(stage.output, stage.append ? "ab" : "wb", 1)))
+    status = run_command(stage.text);
+  saved.restore();
+  return status;
+}
+
+// Where pipe files go: TEMP or TMP when it names a DOS directory, else the host's
+// temporary directory, else the current directory.
+std::string scratch_directory() {
+  for (const char* name : {"TEMP", "TMP"}) {
+    const char* value = dos_getenv(name);
+    if (value != nullptr && is_directory(value)) return value;
+  }
+  char dos[dos_path_size];
+  const char* host = std::getenv("TMPDIR");
+  if (dos_path_from_host(host != nullptr && *host != '\0' ? host : "/tmp", dos, sizeof dos) == 0) return dos;
+  return "";
+}
+
+}  // namespace
+
+int run_line(const std::string& line) {
+  if (trim(line).empty()) return 0;
+  std::vector<Stage> stages;
+  for (const std::string& part : split_pipes(line)) {
+    Stage stage;
+    if (!parse_stage(part, &stage)) {
+      say_error(msg::syntax_error);
+      return 1;
+    }
+    stages.push_back(stage);
+  }
+  if (stages.size() == 1) return run_stage(stages[0]);
+  // Each stage's output goes to a scratch file that the next one reads.
+  std::string directory = scratch_directory();
+  std::string previous;
+  int status = 0;
+  for (size_t i = 0; i < stages.size() && !interpreter.exit_requested; ++i) {
+    Stage stage = stages[i];
+    std::string made;
+    if (i + 1 < stages.size()) {
+      char path[dos_path_size];
+      uint16_t handle;
+      if (dos_create_scratch(directory.c_str(), path, sizeof path, &handle) != 0 &&
+          dos_create_scratch("", path, sizeof path, &handle) != 0) {
+        say_error(msg::access_denied);
+        status = 1;
+        break;
+      }
+      dos_close(handle);
+      made = path;
+      if (stage.output.empty()) stage.output = made;
+    }
+    if (!previous.empty() && stage.input.empty()) stage.input = previous;
+    status = run_stage(stage);
+    if (!previous.empty()) dos_delete(previous.c_str());
+    previous = made;
+  }
+  if (!previous.empty()) dos_delete(previous.c_str());
+  return status;
+}
+
+namespace {
+
+// The command word's end: internal commands end at a blank or at the characters DOS
+// ends them with ("CD..", "DIR/W", "ECHO."), programs at a blank.
+size_t internal_name_end(const std::string& text) {
+  size_t end = 0;
+  while (end < text.size() && !is_blank(text[end]) && std::string("/\\.+=;,\"").find(text[end]) == std::string::npos)
+    ++end;
+  return end;
+}
+
+// True for "D:": a drive change.
+bool is_drive_change(const std::string& text) {
+  return text.size() == 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
+}
+
+// The extension of a name's last component, upper case with its dot ("" for none).
+std::string extension_of(const std::string& name) {
+  size_t base = name.find_last_of("\\/:");
+  size_t dot = name.find('.', base == std::string::npos ? 0 : base + 1);
+  return dot == std::string::npos ? "" : upper(name.substr(dot));
+}
+
+// The directories a name is looked for in: its own, else the current one and PATH's.
+std::vector<std::string> search_directories(const std::string& name) {
+  if (name.find_first_of("\\/:") != std::string::npos) return {""};
+  std::vector<std::string> directories = {".\\"};
+  const char* path = dos_getenv("PATH");
+  std::string list = path != nullptr ? path : "";
+  for (size_t start = 0; start < list.size();) {
+    size_t end = std::min(list.find(';', start), list.size());
+    std::string entry = list.substr(start, end - start);
+    if (!entry.empty()) directories.push_back(entry.back() == '\\' || entry.back() == ':' ? entry : entry + "\\");
+    start = end + 1;
+  }
+  return directories;
+}
+
+// A batch file that DOS takes for this name before any program: the first directory
+// searched that holds NAME.COM, NAME.EXE or NAME.BAT (in that order) holds NAME.BAT.
+bool find_batch(const std::string& name, std::string* path) {
+  std::string extension = extension_of(name);
+  if (!extension.empty() && extension != ".BAT") return false;
+  for (const std::string& directory : search_directories(name)) {
+    char program[dos_path_size];
+    bool found = extension.empty() && dos_find_program((directory + name).c_str(), program, sizeof program) == 0;
+    if (found && (extension_of(program) == ".COM" || extension_of(program) == ".EXE")) return false;
+    std::string batch = directory + name + (extension.empty() ? ".BAT" : "");
+    uint8_t attribute;
+    if (dos_get_attributes(batch.c_str(), &attribute) == 0 && !(attribute & DOS_ATTR_DIRECTORY)) {
+      *path = batch;
+      return true;
+    }
+    if (found) return false;  // a host program of that name
+  }
+  return false;
+}
+
+// Starts a program with its tail and takes its status as ERRORLEVEL.
+int run_program(const std::string& name, const std::string& tail) {
+  if (tail.size() >= dos_tail_size) {
+    char text[160];
+    std::snprintf(text, sizeof text, msg::too_long, dos_tail_size - 1, name.c_str());
+    say_error(text);
+    return 1;
+  }
+  std::fflush(stdout);
+  int status = dos_exec(name.c_str(), tail.c_str());
+  if (status < 0) {
+    say_error(msg::bad_command);
+    return 1;
+  }
+  interpreter.errorlevel = status;
+  return status;
+}
+
+}  // namespace
+
+int run_command(const std::string& line) {
+  std::string text = trim(line);
+  bool calling = interpreter.calling;
+  interpreter.calling = false;
+  if (text.empty()) return 0;
+  if (text[0] == '@') text = trim(text.substr(1));
+  if (text.empty() || text[0] == ':') return 0;
+  if (is_drive_change(text)) {
+    if (dos_set_drive(uint8_t(std::toupper(static_cast<unsigned char>(text[0])) - 'A')) == 0) return 0;
+    say_error(msg::invalid_drive);
+    return 1;
+  }
+  size_t end = internal_name_end(text);
+  if (InternalCommand command = find_internal(text.substr(0, end))) return command(text.substr(end));
+  end = 0;
+  while (end < text.size() && !is_blank(text[end])) ++end;
+  std::string name = text.substr(0, end);
+  std::string tail = trim(text.substr(end));
+  std::string batch;
+  if (find_batch(name, &batch)) {
+    interpreter.calling = calling;
+    return run_batch(batch, name, tail);
+  }
+  return run_program(name, tail);
+}
