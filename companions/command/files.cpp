@@ -166,9 +166,11 @@ int command_dir(const std::string& args) {
     return 1;
   }
   std::string pattern = search_pattern(arguments.names.empty() ? "" : arguments.names[0], true);
-  std::string full = full_path(pattern);
+  char full_text[dos_path_size];
+  int error = dos_full_path(pattern.c_str(), full_text, sizeof full_text);
+  std::string full = full_text;
   DosFind find;
-  int error = full.empty() ? DOS_PATH_NOT_FOUND : dos_find_first(pattern.c_str(), DOS_ATTR_DIRECTORY, &find);
+  if (error == 0) error = dos_find_first(pattern.c_str(), DOS_ATTR_DIRECTORY, &find);
   if (error == DOS_INVALID_DRIVE) {
     say_error(msg::invalid_drive);
     return 1;
