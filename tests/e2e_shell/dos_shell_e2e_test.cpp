@@ -1,0 +1,32 @@
+// F10 end to end: the DOS shell's prompt, DIR, CD into a long-named directory, TYPE
+// and EXIT, typed into the interpreter tovel starts, as a user would.
+#include <gtest/gtest.h>
+
+#include "tests/e2e_shell/shell_e2e.h"
+
+namespace {
+
+class DosShellE2e : public ShellE2e {};
+
+TEST_F(DosShellE2e, DirCdTypeAndExitAtTheF10Prompt) {
+  make_archive("T.ARC", {{"ONE.TXT", "one\n"}});
+  write_file("a long directory name/inside notes.txt", "the notes inside\n");
+  E2eRun result = run({"t.arc"},
+                      "<dump before><F10><child>DIR<Enter>CD a long directory name<Enter>"
+                      "TYPE INSIDE~1.TXT<Enter><dump shell>EXIT<Enter></child><dump after><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(4u, result.dumps.size()) << result.output;
+  const E2eScreen& shell = result.dumps[1];
+  std::string prompt = "ENTER 'EXIT' TO RETURN TO TOVEL";
+  EXPECT_EQ(prompt, shell.text(0, 0, int(prompt.size()))) << shell.to_string();
+  EXPECT_EQ(dos_dir + ">DIR", shell.text(1, 0, int(dos_dir.size()) + 4)) << shell.to_string();
+  EXPECT_TRUE(shell.contains("ALONGD~1     <DIR>")) << shell.to_string();
+  EXPECT_TRUE(shell.contains("T        ARC ")) << shell.to_string();
+  EXPECT_TRUE(shell.contains(" File(s) ")) << shell.to_string();
+  EXPECT_TRUE(shell.contains(dos_dir + "\\ALONGD~1>TYPE INSIDE~1.TXT")) << shell.to_string();
+  EXPECT_TRUE(shell.contains("the notes inside")) << shell.to_string();
+  EXPECT_FALSE(shell.contains("command not found")) << shell.to_string();
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(result.dumps[0].row(row), result.dumps[2].row(row)) << row;
+}
+
+}  // namespace
