@@ -386,14 +386,16 @@ int child_run_on_screen(const ChildSpec& spec) {
         while (run.to_child.size() < pending_limit && front_take_key(&key)) send_key(&run, key);
       } else if (keys_left && now - last_output >= quiet_before_script_key && now - last_key >= quiet_before_script_key) {
         // A scripted key goes to the child only once it has been quiet a while, so
-        // keys meant for the shell after a quick child stay in the script.
-        if (front_take_key(&key)) {
+        // keys meant for the shell after a quick child stay in the script. A section
+        // that waits for a text is asked again after the next output.
+        if (run.changed) show(&run);  // the script may dump or look at the screen
+        int taken = front_take_key(&key);
+        if (taken == 1) {
           send_key(&run, key);
           last_key = now;
-        } else {
+        } else if (taken == 0) {
           keys_left = false;
         }
-        if (run.changed) show(&run);  // the script may dump the screen next
       }
       if (headless && hangup_at < 0 &&
           ((!keys_left && now - last_output >= quiet_end_without_keys && now - last_key >= quiet_end_without_keys) ||

@@ -277,10 +277,13 @@ TEST_F(ArcPrograms, PasswordGarblesAndIsScrubbed) {
   EXPECT_NE(output().find("is the password right?"), std::string::npos) << output();
   EXPECT_EQ(pkxarc("-tgSECRET T.ARC"), 0) << output();  // ARC passwords are upper-cased
   // While pkarc waits for a comment, neither its arguments nor CMDLINE show the password.
-  std::string line = "(sleep 1 | CMDLINE='PKARC -xgSecret T.ARC' " + std::string(PKARC) +
-                     " -xgSecret T.ARC > x.txt 2>&1 & pid=$!; sleep 0.5;"
+  // Its input stays open (a fifo) until the looks are taken; its prompt says it has
+  // taken its command line.
+  std::string line = "(rm -f wait.fifo; mkfifo wait.fifo; CMDLINE='PKARC -xgSecret T.ARC' " + std::string(PKARC) +
+                     " -xgSecret T.ARC < wait.fifo > x.txt 2>&1 & pid=$!; exec 3> wait.fifo;"
+                     " until grep -q 'Type the new comment' x.txt || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done;"
                      " tr '\\0' ' ' < /proc/$pid/cmdline > seen.txt; tr '\\0' '\\n' < /proc/$pid/environ | grep -a CMDLINE >> seen.txt;"
-                     " wait $pid)";
+                     " exec 3>&-; wait $pid)";
   ASSERT_EQ(run(line, ""), 0) << output();
   std::vector<uint8_t> seen = file("seen.txt");
   std::string text(seen.begin(), seen.end());

@@ -70,7 +70,8 @@ TEST_F(ArchiveWindowE2e, LayoutMarkerTagsAndPaging) {
 
 TEST_F(ArchiveWindowE2e, DosShellComesBackToTheSameWindow) {
   make_members(5);
-  E2eRun result = run({"t.arc"}, "<Down><Down><dump before><F10><child><dump shell>exit<Enter></child><dump after><Esc>");
+  E2eRun result = run({"t.arc"}, "<Down><Down><dump before><F10><child><wait " + dos_dir +
+                                      "<gt>><dump shell>exit<Enter></child><dump after><Esc>");
   ASSERT_EQ(0, result.status) << result.output;
   ASSERT_EQ(4u, result.dumps.size()) << result.output;
   const E2eScreen& in_shell = result.dumps[1];

@@ -80,7 +80,7 @@ TEST_F(FileListE2e, DosShellAndViewerGiveTheListBack) {
   make_archives();
   write_file("NOTES.ARC", "not an archive\n");
   E2eRun result = run({"*.arc"},
-                      "<Down><Down><Down><dump before><F10><child><dump shell>exit<Enter></child>"
+                      "<Down><Down><Down><dump before><F10><child><wait " + dos_dir + "<gt>><dump shell>exit<Enter></child>"
                       "<dump after><F3><dump viewed><Esc>");
   ASSERT_EQ(0, result.status) << result.output;
   ASSERT_EQ(5u, result.dumps.size()) << result.output;

@@ -20,9 +20,8 @@ const std::string readme =
     "\x1B[1;33;44m\xDB\xDB\x1B[0m art\r\n"
     "\x1A" "after the end";
 
-// Keys for less that only repaint its page: each scripted key waits for 80 ms of quiet,
-// so a dump after these comes once the pipe's programs have started and less has drawn.
-const std::string settle = "<Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L><Ctrl-L>";
+// less has drawn the whole short file once its prompt says the end is in view.
+const std::string settle = "<wait (END)>";
 
 // The real list and less, in a UTF-8 locale, without the user's less options.
 class ViewerE2e : public ShellE2e {
