@@ -12,8 +12,9 @@ TEST_F(DosShellE2e, DirCdTypeAndExitAtTheF10Prompt) {
   make_archive("T.ARC", {{"ONE.TXT", "one\n"}});
   write_file("a long directory name/inside notes.txt", "the notes inside\n");
   E2eRun result = run({"t.arc"},
-                      "<dump before><F10><child>DIR<Enter>CD a long directory name<Enter>"
-                      "TYPE INSIDE~1.TXT<Enter><dump shell>EXIT<Enter></child><dump after><Esc>");
+                      "<dump before><F10><child><wait " + dos_dir + "<gt>>DIR<Enter><wait bytes free>"
+                      "CD a long directory name<Enter><wait ALONGD~1<gt>>TYPE INSIDE~1.TXT<Enter>"
+                      "<wait the notes inside><dump shell>EXIT<Enter></child><dump after><Esc>");
   ASSERT_EQ(0, result.status) << result.output;
   ASSERT_EQ(4u, result.dumps.size()) << result.output;
   const E2eScreen& shell = result.dumps[1];
