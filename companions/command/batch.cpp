@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int max_depth = 32;
+
 // The lines of a file (LF or CR LF ends, a Ctrl-Z ends the text). false when it
 // cannot be read.
 bool read_lines(const std::string& path, std::vector<std::string>* lines) {
@@ -105,10 +107,18 @@ int run_batch(const std::string& path, const std::string& name, const std::strin
     *interpreter.batch = frame;
     return 0;
   }
+  // CALLs within CALLs end somewhere, before the stack does.
+  static int depth = 0;
+  if (depth >= max_depth) {
+    say_error(msg::nested_too_deeply);
+    return 1;
+  }
   BatchFrame* outer = interpreter.batch;
   bool echo = interpreter.echo;
   interpreter.batch = &frame;
+  ++depth;
   run_frame(&frame);
+  --depth;
   interpreter.batch = outer;
   if (outer == nullptr) interpreter.echo = echo;
   return interpreter.errorlevel;

@@ -1,12 +1,11 @@
 // A command line: its pipes and redirections, then each command: a drive change, an
-// internal command, a batch file or a program found the DOS way. Pipes go through
-// scratch files, as DOS joins programs: the first command runs with its output in a
-// file, the next one reads it, and the file is removed.
+// internal command, a batch file or a program found the DOS way.
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "companions/command/interpreter.h"
@@ -113,17 +112,44 @@ int run_stage(const Stage& stage) {
   return status;
 }
 
-// Where pipe files go: TEMP or TMP when it names a DOS directory, else the host's
-// temporary directory, else the current directory.
-std::string scratch_directory() {
-  for (const char* name : {"TEMP", "TMP"}) {
-    const char* value = dos_getenv(name);
-    if (value != nullptr && is_directory(value)) return value;
+// Waits for a child process; its exit status.
+int wait_for(pid_t pid) {
+  int status;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 1;
   }
-  char dos[dos_path_size];
-  const char* host = std::getenv("TMPDIR");
-  if (dos_path_from_host(host != nullptr && *host != '\0' ? host : "/tmp", dos, sizeof dos) == 0) return dos;
-  return "";
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Each stage in a process of its own, joined to the next by a pipe, so the text
+// flows as it is made and is never on disk (it may be a member's clear text); the
+// line waits for all and takes the last one's status.
+int run_pipeline(const std::vector<Stage>& stages) {
+  std::fflush(stdout);
+  std::vector<pid_t> pids;
+  int previous = -1;
+  for (size_t i = 0; i < stages.size(); ++i) {
+    int pipe_fds[2] = {-1, -1};
+    if (i + 1 < stages.size() && pipe(pipe_fds) != 0) break;
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (previous >= 0) dup2(previous, 0);
+      if (pipe_fds[1] >= 0) dup2(pipe_fds[1], 1);
+      for (int fd : {previous, pipe_fds[0], pipe_fds[1]})
+        if (fd >= 0) close(fd);
+      int status = run_stage(stages[i]);
+      std::fflush(stdout);
+      _exit(status & 0xFF);
+    }
+    for (int fd : {previous, pipe_fds[1]})
+      if (fd >= 0) close(fd);
+    previous = pipe_fds[0];
+    if (pid > 0) pids.push_back(pid);
+  }
+  if (previous >= 0) close(previous);
+  int status = 1;
+  for (pid_t pid : pids) status = wait_for(pid);
+  return status;
 }
 
 }  // namespace
@@ -139,34 +165,7 @@ int run_line(const std::string& line) {
     }
     stages.push_back(stage);
   }
-  if (stages.size() == 1) return run_stage(stages[0]);
-  // Each stage's output goes to a scratch file that the next one reads.
-  std::string directory = scratch_directory();
-  std::string previous;
-  int status = 0;
-  for (size_t i = 0; i < stages.size() && !interpreter.exit_requested; ++i) {
-    Stage stage = stages[i];
-    std::string made;
-    if (i + 1 < stages.size()) {
-      char path[dos_path_size];
-      uint16_t handle;
-      if (dos_create_scratch(directory.c_str(), path, sizeof path, &handle) != 0 &&
-          dos_create_scratch("", path, sizeof path, &handle) != 0) {
-        say_error(msg::access_denied);
-        status = 1;
-        break;
-      }
-      dos_close(handle);
-      made = path;
-      if (stage.output.empty()) stage.output = made;
-    }
-    if (!previous.empty() && stage.input.empty()) stage.input = previous;
-    status = run_stage(stage);
-    if (!previous.empty()) dos_delete(previous.c_str());
-    previous = made;
-  }
-  if (!previous.empty()) dos_delete(previous.c_str());
-  return status;
+  return stages.size() == 1 ? run_stage(stages[0]) : run_pipeline(stages);
 }
 
 namespace {

@@ -16,6 +16,7 @@ constexpr const char* cannot_make_directory = "Unable to create directory";
 constexpr const char* cannot_remove_directory = "Invalid path, not directory,\nor directory not empty";
 constexpr const char* current_directory = "Attempt to remove current directory";
 constexpr const char* copied_onto_itself = "File cannot be copied onto itself";
+constexpr const char* nested_too_deeply = "Batch files nested too deeply";
 constexpr const char* label_not_found = "Label not found";
 constexpr const char* for_nested = "FOR cannot be nested";
 constexpr const char* press_a_key = "Press any key to continue . . .";

@@ -1,7 +1,6 @@
 // command: DOS command lines with pipes and redirections, the prompt, the shell.
 #include "tests/companions_tools/tool_run.h"
 
-#include <dirent.h>
 #include <utime.h>
 
 #include <ctime>
@@ -274,17 +273,12 @@ TEST_F(CommandTool, DelOfAllFilesAsksFirst) {
   EXPECT_EQ(stat(path("bin/first").c_str(), &st), 0);  // files only, in that directory only
 }
 
-// A pipe's scratch file is gone once the line has run.
-TEST_F(CommandTool, PipesLeaveNoScratchFile) {
-  mkdir(path("scratch").c_str(), 0755);
-  env.push_back("TEMP=D:\\SCRATCH");
-  ToolRun run = line("ECHO one | second | second");
-  EXPECT_EQ(run.out, "second \nsecond \none\n");
-  DIR* d = opendir(path("scratch").c_str());
-  int entries = 0;
-  while (readdir(d) != nullptr) ++entries;
-  closedir(d);
-  EXPECT_EQ(entries, 2);  // . and ..
+// Internal commands and programs in one pipe, each stage's output the next one's input.
+TEST_F(CommandTool, PipesJoinInternalCommandsAndPrograms) {
+  EXPECT_EQ(line("ECHO one | second | second").out, "second \nsecond \none\n");
+  write_file("A.TXT", "alpha\n");
+  EXPECT_EQ(line("second < A.TXT | TYPE NOPE.TXT").err, "File not found\n");
+  EXPECT_EQ(line("ECHO x | fail").status, 5);
 }
 
 // The batch language, each script run as T.BAT with the parameters "a b c".
@@ -312,6 +306,7 @@ const BatchCase batch_cases[] = {
     {"@ECHO OFF\nCALL U 1\nECHO back\nU 2\nECHO not", "in U 1\nback\nin U 2\n", ""},
     {"@ECHO OFF\nPAUSE\nECHO after", "Press any key to continue . . .\nafter\n", ""},
     {"@ECHO OFF\nECHO %PATH_NOT_SET%[%ZZ%]", "[set]\n", ""},
+    {"@ECHO OFF\nCALL T", "", "Batch files nested too deeply\n"},
     {"@ECHO OFF\nECHO before\nEXIT 7\nECHO not", "before\n", ""},
 };
 
