@@ -40,8 +40,16 @@ struct RawTerminal {
   }
 };
 
+// A byte read ahead and given back: the next read_byte returns it.
+int pushed_back = -1;
+
 // One byte of input, -1 at its end; with wait_ms >= 0, -2 when nothing came in time.
 int read_byte(int wait_ms = -1) {
+  if (pushed_back >= 0) {
+    int c = pushed_back;
+    pushed_back = -1;
+    return c;
+  }
   if (wait_ms >= 0) {
     pollfd fd = {0, POLLIN, 0};
     if (poll(&fd, 1, wait_ms) <= 0) return -2;
@@ -56,11 +64,15 @@ int read_byte(int wait_ms = -1) {
 }
 
 // An escape sequence after Esc: "[" or "O", parameters, a final byte. A lone Esc
-// is one with nothing after it within 50 ms (a sequence arrives in one piece).
+// is one with nothing after it within 50 ms (a sequence arrives in one piece), or
+// with something else after it, which is then read as the next key.
 Key escape_sequence() {
   int c = read_byte(50);
   if (c == -2 || c == -1) return Key::escape;
-  if (c != '[' && c != 'O') return Key::other;
+  if (c != '[' && c != 'O') {
+    pushed_back = c;
+    return Key::escape;
+  }
   std::string parameters;
   int final = read_byte(50);
   while (final >= 0 && ((final >= '0' && final <= '9') || final == ';')) {

@@ -441,7 +441,8 @@ TEST_F(TmuxPane, ShortPaneKeepsTheArchiveWindowsMarkerInView) {
   std::system(("rm -rf " + dir).c_str());
 }
 // F10 in tovel on a real terminal: the DOS prompt, DIR, the editing keys (Backspace,
-// F3 from the last line, Up for the one before) and EXIT back to the archive window.
+// F3 and F1 from the last line, Up for the ones before, Esc) and EXIT back to the
+// archive window.
 TEST_F(TmuxPane, DosShellAtF10TakesDosCommandsAndItsEditingKeys) {
   char pattern[] = "/tmp/tdXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -482,6 +483,13 @@ TEST_F(TmuxPane, DosShellAtF10TakesDosCommandsAndItsEditingKeys) {
     for (size_t r = 0; r < p.size(); ++r) seen += row_text(p, r) == "axz";
     return seen == 2;
   })) << capture_text();
+  // Esc drops what was typed; F1 copies the last line one character at a time.
+  send_text("XX");
+  send_key("Escape");
+  for (int i = 0; i < 5; ++i) send_key("F1");
+  send_text("w");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "w"); })) << capture_text();
   send_text("EXIT");
   send_key("Enter");
   EXPECT_TRUE(wait_for([](const Pane& p) { return row_text(p, 24).find("F10=DOS") != std::string::npos; }))
