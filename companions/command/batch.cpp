@@ -84,7 +84,8 @@ std::string substitute(const std::string& line, const BatchFrame& frame) {
         out += line[i];  // a lone % stays (FOR's %X at the prompt)
         continue;
       }
-      const char* value = dos_getenv(upper(name).c_str());
+      const char* value = dos_getenv(name.c_str());
+      if (value == nullptr) value = dos_getenv(upper(name).c_str());
       if (value != nullptr) out += value;
       i = close;
     }

@@ -125,6 +125,52 @@ void say_copied(int count) {
   say(text);
 }
 
+// COPY's operands: sources joined by "+", then the target if any. false (said) when
+// a source is missing or there are more operands.
+bool copy_operands(const std::vector<std::string>& names, std::vector<std::string>* sources, std::string* target) {
+  size_t i = 0;
+  while (i < names.size()) {
+    if (names[i] == "+") {
+      ++i;
+      continue;
+    }
+    sources->push_back(names[i++]);
+    if (i < names.size() && names[i] != "+") break;
+  }
+  if (i < names.size()) *target = names[i++];
+  if (sources->empty() || names.back() == "+") {
+    say_error(msg::required_parameter);
+    return false;
+  }
+  if (i < names.size()) {
+    say_error(msg::too_many_parameters);
+    return false;
+  }
+  return true;
+}
+
+// Copies one file, its stamp kept, through a replacement: the target holds its old
+// content or the whole new one, never a part. false (said) when it fails.
+bool copy_file(const std::string& file, const std::string& destination) {
+  if (full_path(destination) == full_path(file)) {
+    say_error(msg::copied_onto_itself);
+    return false;
+  }
+  uint16_t out;
+  if (dos_replace_open(destination.c_str(), &out) != 0) {
+    say_error(msg::access_denied);
+    return false;
+  }
+  if (!append_file(file, out, true)) {
+    dos_close(out);
+    say_error(msg::access_denied);
+    return false;
+  }
+  if (dos_replace_commit(out) == 0) return true;
+  say_error(msg::access_denied);
+  return false;
+}
+
 // A copy of several files into one (sources joined by "+", or a pattern into a file).
 int copy_joined(const std::vector<std::string>& sources, const std::string& target) {
   std::string target_full = full_path(target);
@@ -161,6 +207,7 @@ int copy_joined(const std::vector<std::string>& sources, const std::string& targ
 int command_dir(const std::string& args) {
   Arguments arguments;
   if (!parse_arguments(args, "WP", &arguments)) return 1;
+  join_long_name(&arguments.names);
   if (arguments.names.size() > 1) {
     say_error(msg::too_many_parameters);
     return 1;
@@ -213,6 +260,7 @@ int command_dir(const std::string& args) {
 int command_type(const std::string& args) {
   Arguments arguments;
   if (!parse_arguments(args, "", &arguments)) return 1;
+  join_long_name(&arguments.names);
   if (arguments.names.empty()) {
     say_error(msg::required_parameter);
     return 1;
@@ -249,25 +297,7 @@ int command_copy(const std::string& args) {
   if (!parse_arguments(spaced, "ABV", &arguments)) return 1;
   std::vector<std::string> sources;
   std::string target;
-  const std::vector<std::string>& names = arguments.names;
-  size_t i = 0;
-  while (i < names.size()) {
-    if (names[i] == "+") {
-      ++i;
-      continue;
-    }
-    sources.push_back(names[i++]);
-    if (i < names.size() && names[i] != "+") break;
-  }
-  if (i < names.size()) target = names[i++];
-  if (sources.empty() || names.back() == "+") {
-    say_error(msg::required_parameter);
-    return 1;
-  }
-  if (i < names.size()) {
-    say_error(msg::too_many_parameters);
-    return 1;
-  }
+  if (!copy_operands(arguments.names, &sources, &target)) return 1;
   // "COPY A+B": the first source is the target and gets the others appended.
   if (target.empty() && sources.size() > 1) target = sources[0];
   if (target.empty()) target = ".";
@@ -290,24 +320,7 @@ int command_copy(const std::string& args) {
     } else {
       destination = directory_part(target) + name_from_template(name, target.substr(directory_part(target).size()));
     }
-    if (full_path(destination) == full_path(file)) {
-      say_error(msg::copied_onto_itself);
-      continue;
-    }
-    uint16_t out;
-    if (dos_replace_open(destination.c_str(), &out) != 0) {
-      say_error(msg::access_denied);
-      continue;
-    }
-    if (!append_file(file, out, true)) {
-      dos_close(out);
-      say_error(msg::access_denied);
-      continue;
-    }
-    if (dos_replace_commit(out) == 0)
-      ++count;
-    else
-      say_error(msg::access_denied);
+    count += copy_file(file, destination) ? 1 : 0;
   }
   say_copied(count);
   return count == int(files.size()) ? 0 : 1;
@@ -316,6 +329,7 @@ int command_copy(const std::string& args) {
 int command_del(const std::string& args) {
   Arguments arguments;
   if (!parse_arguments(args, "", &arguments)) return 1;
+  join_long_name(&arguments.names);
   if (arguments.names.size() != 1) {
     say_error(arguments.names.empty() ? msg::required_parameter : msg::too_many_parameters);
     return 1;

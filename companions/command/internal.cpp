@@ -23,8 +23,7 @@ bool drive_of(const std::string& word, uint8_t* drive) {
 
 int command_cd(const std::string& args) {
   std::vector<std::string> words = split_words(args);
-  // A long name with blanks may be typed without quotes.
-  if (words.size() > 1 && is_directory(trim(args))) words = {trim(args)};
+  join_long_name(&words);
   if (words.size() > 1) {
     say_error(msg::too_many_parameters);
     return 1;
@@ -46,6 +45,7 @@ int command_cd(const std::string& args) {
 // MD and RD take one directory.
 int one_directory(const std::string& args, int (*service)(const char*), const char* failure) {
   std::vector<std::string> words = split_words(args);
+  join_long_name(&words);
   if (words.empty()) {
     say_error(msg::required_parameter);
     return 1;

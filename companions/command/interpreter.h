@@ -35,6 +35,9 @@ std::string upper(std::string text);
 // The arguments of an internal command: words split at blanks, "double quoted" words
 // kept whole (quotes dropped).
 std::vector<std::string> split_words(const std::string& text);
+// Several names that together, joined by blanks, name an existing file or directory
+// (a long name typed without quotes) become that one name.
+void join_long_name(std::vector<std::string>* names);
 // A switch: "/" and one character ("/W").
 bool is_switch(const std::string& word);
 bool has_wildcard(const std::string& path);

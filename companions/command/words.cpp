@@ -93,3 +93,11 @@ bool is_directory(const std::string& path) {
   uint8_t attribute = 0;
   return dos_get_attributes(full.c_str(), &attribute) == 0 && (attribute & DOS_ATTR_DIRECTORY) != 0;
 }
+
+void join_long_name(std::vector<std::string>* names) {
+  if (names->size() < 2) return;
+  std::string joined;
+  for (const std::string& name : *names) joined += (joined.empty() ? "" : " ") + name;
+  uint8_t attribute;
+  if (is_directory(joined) || dos_get_attributes(joined.c_str(), &attribute) == 0) *names = {joined};
+}

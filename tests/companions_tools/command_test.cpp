@@ -171,6 +171,8 @@ const InternalCase internal_cases[] = {
     {"RD SUB\nRMDIR NOPE", "", "Invalid path, not directory,\nor directory not empty\n", {{"SUB", "<none>"}}},
     {"CD SUB\nCD\nCHDIR ..\nCD", "D:\\SUB\nD:\\\n", "", {}},
     {"CD long directory\nCD\nCD \\\nCD \"long directory\"\nTYPE INSIDE.TXT", "D:\\LONGDI~1\ninner\n", "", {}},
+    {"TYPE long directory\\inside.txt\nDIR long directory > LIST.TXT", "inner\n", "",
+     {{"LIST.TXT", "~INSIDE   TXT         6 "}}},
     {"CD NOPE", "", "Invalid directory\n", {}},
     {"Q:\nCD Q:", "", "Invalid drive specification\nInvalid drive specification\n", {}},
     {"D:\nCD D:", "D:\\\n", "", {}},
