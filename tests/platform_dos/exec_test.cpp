@@ -137,6 +137,13 @@ TEST_F(DosExec, Environment) {
   EXPECT_EQ(dos_setenv("A=B", "x"), DOS_INVALID_FUNCTION);
   EXPECT_EQ(dos_setenv("TOVEL_X", "1"), 0);
   EXPECT_STREQ(dos_getenv("TOVEL_X"), "1");
+  // The listing holds each variable once, as NAME=value.
+  int listed = 0;
+  for (size_t i = 0; const char* entry = dos_environment_entry(i); ++i) {
+    listed += std::string(entry) == "TOVEL_X=1";
+    EXPECT_NE(std::string(entry).find('='), std::string::npos) << entry;
+  }
+  EXPECT_EQ(listed, 1);
   EXPECT_EQ(dos_setenv("TOVEL_X", ""), 0);
   EXPECT_EQ(dos_getenv("TOVEL_X"), nullptr);
 
