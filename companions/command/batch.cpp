@@ -35,7 +35,8 @@ bool read_lines(const std::string& path, std::vector<std::string>* lines) {
 
 // Runs the frame's lines until its end, an EXIT, or a GOTO to a missing label.
 void run_frame(BatchFrame* frame) {
-  while (!frame->ended && frame->next < frame->lines.size() && !interpreter.exit_requested) {
+  while (!frame->ended && frame->next < frame->lines.size() && !interpreter.exit_requested &&
+         !interpreter.interrupted) {
     std::string line = trim(substitute(frame->lines[frame->next++], *frame));
     if (line.empty() || line[0] == ':') continue;
     bool quiet = line[0] == '@';

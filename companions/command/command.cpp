@@ -107,9 +107,10 @@ void scrub_arguments(int argc, char** argv) {
   if (char* cmdline = std::getenv("CMDLINE")) std::memset(cmdline, ' ', std::strlen(cmdline));
 }
 
-// Keyboard signals are for the programs this one runs; the prompt reads Ctrl-C as a
-// key. A handler rather than SIG_IGN, so started programs get the default back.
-void on_keyboard_signal(int) {}
+// Keyboard signals end the programs this one runs and stop its own commands, never
+// the interpreter; the prompt reads Ctrl-C as a key. A handler rather than SIG_IGN, so
+// started programs get the default back.
+void on_keyboard_signal(int) { interpreter.interrupted = 1; }
 
 void catch_keyboard_signals() {
   struct sigaction action = {};
@@ -126,7 +127,9 @@ int interactive() {
     if (interpreter.echo) std::fputs(prompt_text().c_str(), stdout);
     std::string line;
     if (!read_command_line(&line)) break;
+    interpreter.interrupted = 0;
     run_line(line);
+    if (interpreter.interrupted) std::fputc('\n', stdout);  // after the terminal's "^C"
   }
   std::fflush(stdout);
   return interpreter.exit_status;

@@ -237,7 +237,7 @@ int command_dir(const std::string& args) {
   bool wide = has(arguments, 'W');
   unsigned count = 0;
   std::string row;
-  for (; error == 0; error = dos_find_next(&find)) {
+  for (; error == 0 && !interpreter.interrupted; error = dos_find_next(&find)) {
     ++count;
     if (!wide) {
       pager.line(listing_line(find));
@@ -283,7 +283,7 @@ int command_type(const std::string& args) {
   }
   std::fflush(stdout);
   int c;
-  while ((c = std::fgetc(file)) != EOF && c != 0x1A) std::fputc(c, stdout);
+  while ((c = std::fgetc(file)) != EOF && c != 0x1A && !interpreter.interrupted) std::fputc(c, stdout);
   std::fclose(file);
   std::fflush(stdout);
   return 0;

@@ -2,6 +2,7 @@
 // and the entry points of each file.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Interpreter {
   bool calling = false;        // the command being started came through CALL
   bool in_for = false;
   BatchFrame* batch = nullptr;  // the innermost batch file running
+  // Ctrl-C while a line runs: listings, TYPE and batch files stop.
+  volatile std::sig_atomic_t interrupted = 0;
 };
 extern Interpreter interpreter;
 
