@@ -191,9 +191,11 @@ int16_t archive_window(int16_t resume) {
   draw_window_frame();
   if (resume != 0) {
     restore_screen(0, 0, shell.last_screen_row, 79, shell.window_save);
-    // A position that does not fit the table would point outside it: start that page
-    // afresh rather than trust the image.
-    if (settle_window_state()) draw_list(window_state.first_shown);
+    // The rows are drawn again from the table: a command may have cleared the tags and
+    // then not run (D answered with N), and the image would still show them. A position
+    // that does not fit the table would point outside it: that page starts afresh.
+    settle_window_state();
+    draw_list(window_state.first_shown);
   } else {
     re_anchor(0);
   }

@@ -349,9 +349,10 @@ int dos_create_scratch(const char* directory, char* path, size_t capacity, uint1
 // then in each directory of the DOS PATH. In each directory: a name without extension
 // is tried as NAME.COM, NAME.EXE, then as an executable host file NAME without
 // extension; a name ending in .COM or .EXE as itself, then as an executable host file
-// of its base name without extension (PKARC.EXE finds pkarc); any other name as
-// itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a result
-// that does not fit).
+// of its base name without extension (PKARC.EXE finds pkarc); a name ending in a dot
+// ("GAME.") as the executable host file of that name without extension only; any other
+// name as itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a
+// result that does not fit).
 int dos_find_program(const char* name, char* buffer, size_t capacity);
 // 4Bh: starts a program found as dos_find_program finds it, with the command tail
 // (at most 126 characters), and waits for it. Its argv is the host path of the file,

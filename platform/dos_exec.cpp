@@ -1,6 +1,6 @@
 // Starting programs: the DOS program lookup (current directory, then PATH; .COM
-// before .EXE; an extensionless host executable for NAME, NAME.COM and NAME.EXE), the
-// child's argv, environment and CMDLINE, and the run.
+// before .EXE; an extensionless host executable for NAME, NAME.COM, NAME.EXE and
+// NAME.), the child's argv, environment and CMDLINE, and the run.
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -32,14 +32,19 @@ static bool resolve_directory(const std::string& path, uint8_t* drive, std::vect
   return true;
 }
 
-// Looks for the program in one directory; fcb is its name in block form.
-static bool find_in(uint8_t drive, const std::vector<std::string>& dir, const char fcb[11], FoundProgram* found) {
+// Looks for the program in one directory; fcb is its name in block form. bare_only:
+// the name was given with a closing dot ("GAME."), which names the file without
+// extension and no other.
+static bool find_in(uint8_t drive, const std::vector<std::string>& dir, const char fcb[11], bool bare_only,
+                    FoundProgram* found) {
   std::string host_dir = dos_host_dir(drive, dir);
   std::string base(fcb, 8);
   base.erase(base.find_last_not_of(' ') + 1);
   std::string ext(fcb + 8, 3);
   std::vector<std::pair<std::string, bool>> tries;  // DOS name, must be a host executable
-  if (ext == "   ") {
+  if (bare_only) {
+    tries = {{base, true}};
+  } else if (ext == "   ") {
     tries = {{base + ".COM", false}, {base + ".EXE", false}, {base, true}};
   } else if (ext == "COM" || ext == "EXE") {
     tries = {{base + "." + ext, false}, {base, true}};
@@ -74,14 +79,16 @@ static int locate_program(const char* name, FoundProgram* found) {
   if (resolved.given.empty()) return DOS_FILE_NOT_FOUND;
   int kind = dos_component_fcb(dos_last_name(resolved), fcb);
   if (kind != 0) return kind > 0 ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
+  const std::string& given = resolved.given;
+  bool bare_only = given.size() > 1 && given.back() == '.' && given != "..";
   if (std::strpbrk(name, "\\/:") != nullptr)
-    return find_in(resolved.drive, resolved.dir, fcb, found) ? 0 : DOS_FILE_NOT_FOUND;
-  if (find_in(dos_world.current, dos_world.drives[dos_world.current].cwd, fcb, found)) return 0;
+    return find_in(resolved.drive, resolved.dir, fcb, bare_only, found) ? 0 : DOS_FILE_NOT_FOUND;
+  if (find_in(dos_world.current, dos_world.drives[dos_world.current].cwd, fcb, bare_only, found)) return 0;
   const char* path = dos_getenv("PATH");
   for (const std::string& entry : dos_split(path != nullptr ? path : "", ';')) {
     uint8_t drive;
     std::vector<std::string> dir;
-    if (resolve_directory(entry, &drive, &dir) && find_in(drive, dir, fcb, found)) return 0;
+    if (resolve_directory(entry, &drive, &dir) && find_in(drive, dir, fcb, bare_only, found)) return 0;
   }
   return DOS_FILE_NOT_FOUND;
 }

@@ -326,7 +326,9 @@ void start_shell(int argc, char** argv) {
   compute_geometry();                                   // 18
   shell.window_save = static_cast<uint8_t*>(allocate_table(shell.screen_bytes, 1));  // 19
   shell.list_save = static_cast<uint8_t*>(allocate_table(shell.screen_bytes, 1));
-  if (shell.window_save == nullptr || shell.list_save == nullptr) out_of_memory();
+  shell.help_save = static_cast<uint8_t*>(allocate_table(shell.screen_bytes, 1));
+  if (shell.window_save == nullptr || shell.list_save == nullptr || shell.help_save == nullptr)
+    out_of_memory();
   clear_screen(shell.colour_words[role_command_screen]);  // 20
   if (!check_programs()) stop_after_key(0);             // 21
   allocate_tables();                                    // 22

@@ -16,6 +16,10 @@ size_t copy_text(char* dst, size_t capacity, const char* src);
 size_t copy_text_n(char* dst, size_t capacity, const char* src, size_t n);
 // Appends src to the text already in dst.
 size_t append_text(char* dst, size_t capacity, const char* src);
+// Copies src whole when it has at most width characters; a longer one as "..." and
+// its last width - 3 characters, so that the end of a path (the file's name) stays
+// in view where only width columns are free. width is at least 4.
+size_t copy_text_end(char* dst, size_t capacity, const char* src, size_t width);
 
 // The same on a char array: the capacity is the array's size.
 template <size_t N>
@@ -32,6 +36,11 @@ template <size_t N>
 size_t append_text(char (&dst)[N], const char* src)
 {
     return append_text(dst, N, src);
+}
+template <size_t N>
+size_t copy_text_end(char (&dst)[N], const char* src, size_t width)
+{
+    return copy_text_end(dst, N, src, width);
 }
 
 // Upper-cases the letters a to z of a text in place; other bytes stay as they are.

@@ -15,9 +15,10 @@ enum class Reading { automatic, dos, plain };
 // What the bytes were taken for.
 enum class ViewKind { dos, plain, binary };
 
-// What the bytes look like: binary (an executable's signature, or NUL bytes beyond a
-// stray few in the first 4 KiB, an end-of-file mark's padding aside); plain when they
-// are valid UTF-8 whose only control bytes are TAB, LF, CR before LF and ESC; else DOS.
+// What the bytes look like: binary (an executable's signature, or in the first 4 KiB,
+// an end-of-file mark's padding aside, NUL bytes beyond a stray few or many control
+// bytes that text does not use: at least 8 and one in 32 bytes); plain when they are
+// valid UTF-8 whose only control bytes are TAB, LF, CR before LF and ESC; else DOS.
 ViewKind view_kind(std::string_view bytes);
 
 // DOS text: nothing from the first 1Ah on; CR LF, lone CR and LF end lines (LF); TAB

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,12 +67,13 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
   run.status = status_failed;
 }
 
-// The engine's message, with a hint when a wrong password is the likely cause.
+// The engine's message, with a hint when the password is the likely cause: a wrong
+// one, or none for an archive that may be garbled (nothing in an archive tells).
 std::string damage_text(const Run& run, int result) {
   std::string text = arc_error_text(result);
-  if (!run.command.password.empty() && (result == arc_bad_crc || result == arc_bad_data ||
-                                        result == arc_bad_code || result == arc_bad_tree))
-    text += " (is the password right?)";
+  if (result == arc_bad_crc || result == arc_bad_data || result == arc_bad_code || result == arc_bad_tree)
+    text += run.command.password.empty() ? " (or the archive is garbled: give its password)"
+                                         : " (is the password right?)";
   return text;
 }
 
@@ -206,10 +209,22 @@ void test(Run& run, const ArcMember& m, int* errors) {
   run.status = status_failed;
 }
 
-// c: the member's bytes to standard output, for the viewer pipe.
+// c: the member's bytes to standard output, for the viewer pipe. A viewer at the end
+// of a pipe shows only what comes down it, so a failure is told there as well, on a
+// line of its own after the data: the user reading the member learns why it stops.
 void copy_out(Run& run, const ArcMember& m) {
-  int result = expand_member(run, [](const uint8_t* b, size_t n) { return std::fwrite(b, 1, n, stdout) == n; });
-  if (result != arc_ok) fail(run, "%s: %s", m.header.name, damage_text(run, result));
+  int last = '\n';
+  int result = expand_member(run, [&last](const uint8_t* b, size_t n) {
+    if (n > 0) last = b[n - 1];
+    return std::fwrite(b, 1, n, stdout) == n;
+  });
+  if (result == arc_ok) return;
+  std::string why = damage_text(run, result);
+  fail(run, "%s: %s", m.header.name, why);
+  struct stat out;
+  if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISFIFO(out.st_mode)) return;
+  if (last != '\n') std::fputc('\n', stdout);
+  arc_report_failure(stdout, "pkxarc", "%s: %s", m.header.name, why);
 }
 
 // p: the member into a scratch file in TEMP (else the current directory), readable by

@@ -254,7 +254,7 @@ TEST_F(ArcPrograms, HostileArchiveIsRefused) {
   EXPECT_EQ(pkxarc("-e EVIL.ARC 'OUT\\' '*.*'"), 1);
   std::string out = output();
   EXPECT_NE(out.find("refusing member \"..\\EVIL.TXT\""), std::string::npos) << out;
-  EXPECT_NE(out.find("BADCRC.TXT: CRC error; nothing written"), std::string::npos) << out;
+  EXPECT_NE(out.find("BADCRC.TXT: CRC error (or the archive is garbled: give its password); nothing written"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(scratch / "evil.txt"));
   EXPECT_FALSE(fs::exists(scratch / "EVIL.TXT"));
   EXPECT_FALSE(fs::exists(scratch / "out/badcrc.txt"));
@@ -273,6 +273,15 @@ TEST_F(ArcPrograms, HostileArchiveIsRefused) {
 TEST_F(ArcPrograms, PasswordGarblesAndIsScrubbed) {
   ASSERT_EQ(pkarc("-agSecret T.ARC A.TXT"), 0) << output();
   EXPECT_EQ(pkxarc("-t T.ARC"), 1);
+  EXPECT_NE(output().find("(or the archive is garbled: give its password)"), std::string::npos) << output();
+  // Copied out into a pipe, the failure follows the data down it, for the viewer there;
+  // into a file it goes to standard error only.
+  run("(" + std::string(PKXARC) + " -c T.ARC A.TXT 2>/dev/null | tail -c 200 > piped.txt)", "");
+  std::vector<uint8_t> piped = file("piped.txt");
+  EXPECT_NE(std::string(piped.begin(), piped.end()).find("pkxarc: A.TXT: "), std::string::npos);
+  EXPECT_EQ(run("(" + std::string(PKXARC) + " -c T.ARC A.TXT > copied.txt 2>/dev/null)", ""), 1);
+  std::vector<uint8_t> copied = file("copied.txt");
+  EXPECT_EQ(std::string(copied.begin(), copied.end()).find("pkxarc:"), std::string::npos);
   EXPECT_EQ(pkxarc("-tgwrong T.ARC"), 1);
   EXPECT_NE(output().find("is the password right?"), std::string::npos) << output();
   EXPECT_EQ(pkxarc("-tgSECRET T.ARC"), 0) << output();  // ARC passwords are upper-cased

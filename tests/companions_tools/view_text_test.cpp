@@ -74,6 +74,37 @@ TEST(ListViewText, WhatThePagerGets) {
   }
 }
 
+// Data full of control bytes that text has no use for is binary, wherever its first
+// end mark falls; text with a few glyphs of them, or with the controls text uses, is not.
+TEST(ListViewText, ManyUnusedControlBytesMakeABinaryFile) {
+  std::string every_byte, noise;
+  for (int b = 0; b < 256; ++b) every_byte += char(b);
+  uint32_t seed = 12345;
+  for (int k = 0; k < 3000; ++k) {
+    seed = seed * 1103515245 + 12345;
+    noise += char(seed >> 16);
+  }
+  std::string art;  // a few smileys and arrows in a page of DOS text
+  for (int k = 0; k < 40; ++k) art += k % 8 == 0 ? "\x01 hello \x18\x19\r\n" : "plain DOS text line\r\n";
+  std::string print_file = "Title\r\n\fpage two: bold\b\b\b\bbold\a\r\n\x1B[1mX\x1B[0m\r\n";
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    ViewKind kind;
+  } cases[] = {
+      {"the bytes 00 to FF", every_byte, ViewKind::binary},
+      {"random data", noise, ViewKind::binary},
+      {"random data, its end mark first", "\x1A" + noise, ViewKind::binary},
+      {"seven unused controls are still text", "\x01\x02\x03\x04\x05\x06\x0E", ViewKind::dos},
+      {"DOS text with a few glyphs", art, ViewKind::dos},
+      {"form feed, overstrike, bell, colour", print_file, ViewKind::dos},
+  };
+  for (const Case& c : cases) EXPECT_EQ(int(view_kind(c.bytes)), int(c.kind)) << c.what;
+  EXPECT_TRUE(view_text(every_byte, Reading::automatic, "ALL.BIN").text.starts_with(
+      "ALL.BIN is a binary file (256 bytes), shown in hexadecimal.\n\n"
+      "00000000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\n"));
+}
+
 TEST(ListViewText, EveryByteIsOneGlyph) {
   // Every byte of code page 437 but the line ends, TAB, ESC and the end mark shows as
   // exactly one glyph, and nothing below 20h reaches the terminal raw.
