@@ -126,7 +126,7 @@ int interactive() {
   while (!interpreter.exit_requested) {
     if (interpreter.echo) std::fputs(prompt_text().c_str(), stdout);
     std::string line;
-    if (!read_command_line(&line)) break;
+    if (!read_command_line(&line, interpreter.echo)) break;
     interpreter.interrupted = 0;
     run_line(line);
     if (interpreter.interrupted) std::fputc('\n', stdout);  // after the terminal's "^C"

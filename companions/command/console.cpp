@@ -204,22 +204,22 @@ bool edit_line(std::string* line, bool with_history) {
   }
 }
 
-// Line input from a file or a pipe, shown as if typed.
-bool plain_line(std::string* line) {
+// Line input from a file or a pipe, shown as if typed when asked.
+bool plain_line(std::string* line, bool shown) {
   line->clear();
   int c;
   while ((c = read_byte()) >= 0 && c != '\n') line->push_back(char(c));
   if (c < 0 && line->empty()) return false;
   if (!line->empty() && line->back() == '\r') line->pop_back();
-  show(*line + "\n");
+  if (shown) show(*line + "\n");
   return true;
 }
 
 }  // namespace
 
-bool read_command_line(std::string* line) {
+bool read_command_line(std::string* line, bool prompted) {
   std::fflush(stdout);
-  bool read = isatty(0) ? edit_line(line, true) : plain_line(line);
+  bool read = isatty(0) ? edit_line(line, true) : plain_line(line, prompted);
   if (read && !line->empty() && (history.empty() || history.back() != *line)) {
     history.push_back(*line);
     if (history.size() > history_size) history.erase(history.begin());
@@ -229,7 +229,7 @@ bool read_command_line(std::string* line) {
 
 bool read_answer(std::string* line) {
   std::fflush(stdout);
-  return isatty(0) ? edit_line(line, false) : plain_line(line);
+  return isatty(0) ? edit_line(line, false) : plain_line(line, true);
 }
 
 bool wait_for_key() {

@@ -12,8 +12,9 @@
 
 #include <string>
 
-// Reads one command line after the prompt shown. false at the end of the input.
-bool read_command_line(std::string* line);
+// Reads one command line after the prompt shown (a line from a file or a pipe is
+// shown when the prompt was). false at the end of the input.
+bool read_command_line(std::string* line, bool prompted);
 // Reads a line that is an answer (no history, no template). false at the end of input.
 bool read_answer(std::string* line);
 // Waits for one key (PAUSE). false at the end of the input.

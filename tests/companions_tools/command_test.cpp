@@ -130,6 +130,9 @@ TEST_F(CommandTool, InteractiveLinesUntilExit) {
     EXPECT_EQ(run.status, 3) << exit_line << "\n" << run.err;
     EXPECT_EQ(run.out, "TYPE EXIT\nD:\\>echo marker\nmarker\nTYPE EXIT\nD:\\>" + std::string(exit_line) + "\n");
   }
+  // With ECHO OFF neither the prompt nor the line read is shown.
+  EXPECT_EQ(run_tool(command_program, {}, e, "echo off\necho quiet\necho on\n", dir).out,
+            "TYPE EXIT\nD:\\>echo off\nquiet\nTYPE EXIT\nD:\\>");
   ToolRun run = run_tool(command_program, {}, e, "cd sub\nmd sub\ncd sub\ncd\n", dir);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "Invalid directory\n");
