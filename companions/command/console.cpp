@@ -85,8 +85,8 @@ Key escape_sequence() {
     case 'B': return Key::down;
     case 'C': return Key::f1;         // Right copies one character, as F1
     case 'D': return Key::backspace;  // Left takes one back
-    case 'P': return Key::f1;
-    case 'R': return Key::f3;
+    case 'P': return parameters.empty() ? Key::f1 : Key::other;
+    case 'R': return parameters.empty() ? Key::f3 : Key::other;  // with numbers, a cursor report
     case '~':
       if (parameters == "11") return Key::f1;
       if (parameters == "13") return Key::f3;

@@ -1,10 +1,13 @@
 // The file commands: DIR, TYPE, COPY, DEL and REN, on the DOS directory search and
 // file services.
 #include <cstdio>
+#include <string_view>
+#include <unistd.h>
 
 #include "companions/command/console.h"
 #include "companions/command/interpreter.h"
 #include "companions/command/messages.h"
+#include "companions/list/view_text.h"
 
 namespace {
 
@@ -202,6 +205,39 @@ int copy_joined(const std::vector<std::string>& sources, const std::string& targ
   return 0;
 }
 
+// TYPE into a file or a pipe: the bytes up to the end-of-file mark, as they are.
+void type_bytes(FILE* file) {
+  int c;
+  while ((c = std::fgetc(file)) != EOF && c != 0x1A && !interpreter.interrupted) std::fputc(c, stdout);
+}
+
+// TYPE on a terminal: the text as a DOS screen showed it (code page 437 glyphs), or
+// UTF-8 text as it is, and no escape sequence but colour, so a file cannot work the
+// terminal. Converted a run of whole lines at a time, told apart by the first run.
+void type_to_terminal(FILE* file) {
+  std::string pending;
+  bool decided = false, plain = false, ended = false;
+  static char buffer[65536];
+  while (!ended && !interpreter.interrupted) {
+    size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    if (n == 0) ended = true;
+    pending.append(buffer, n);
+    size_t mark = pending.find('\x1A');
+    if (mark != std::string::npos) {
+      pending.erase(mark);
+      ended = true;
+    }
+    size_t cut = ended ? pending.size() : pending.rfind('\n') + 1;  // npos + 1 is 0
+    if (cut == 0 && pending.size() >= sizeof buffer * 16) cut = pending.size();  // a line without end
+    if (cut == 0) continue;
+    std::string_view piece(pending.data(), cut);
+    if (!decided) plain = view_kind(piece) == ViewKind::plain;
+    decided = true;
+    std::fputs((plain ? plain_text(piece) : dos_text(piece)).c_str(), stdout);
+    pending.erase(0, cut);
+  }
+}
+
 }  // namespace
 
 int command_dir(const std::string& args) {
@@ -281,9 +317,10 @@ int command_type(const std::string& args) {
               : error == DOS_INVALID_DRIVE ? msg::invalid_drive : msg::file_not_found);
     return 1;
   }
-  std::fflush(stdout);
-  int c;
-  while ((c = std::fgetc(file)) != EOF && c != 0x1A && !interpreter.interrupted) std::fputc(c, stdout);
+  if (isatty(1))
+    type_to_terminal(file);
+  else
+    type_bytes(file);
   std::fclose(file);
   std::fflush(stdout);
   return 0;

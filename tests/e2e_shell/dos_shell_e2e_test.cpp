@@ -1,5 +1,6 @@
 // F10 end to end: the DOS shell's prompt, DIR, CD into a long-named directory, TYPE
-// and EXIT, typed into the interpreter tovel starts, as a user would.
+// (a DOS text shown as DOS showed it, never working the terminal) and EXIT, typed into
+// the interpreter tovel starts, as a user would.
 #include <gtest/gtest.h>
 
 #include "tests/e2e_shell/shell_e2e.h"
@@ -10,7 +11,8 @@ class DosShellE2e : public ShellE2e {};
 
 TEST_F(DosShellE2e, DirCdTypeAndExitAtTheF10Prompt) {
   make_archive("T.ARC", {{"ONE.TXT", "one\n"}});
-  write_file("a long directory name/inside notes.txt", "the notes inside\n");
+  // A DOS text: code page 437 glyphs, and a sequence that would clear the screen.
+  write_file("a long directory name/inside notes.txt", "the notes inside\r\n\xC9\xCD\xBB\x1b[2J\r\n");
   E2eRun result = run({"t.arc"},
                       "<dump before><F10><child><wait " + dos_dir + "<gt>>DIR<Enter><wait bytes free>"
                       "CD a long directory name<Enter><wait ALONGD~1<gt>>TYPE INSIDE~1.TXT<Enter>"
@@ -26,6 +28,7 @@ TEST_F(DosShellE2e, DirCdTypeAndExitAtTheF10Prompt) {
   EXPECT_TRUE(shell.contains(" File(s) ")) << shell.to_string();
   EXPECT_TRUE(shell.contains(dos_dir + "\\ALONGD~1>TYPE INSIDE~1.TXT")) << shell.to_string();
   EXPECT_TRUE(shell.contains("the notes inside")) << shell.to_string();
+  EXPECT_TRUE(shell.contains("╔═╗")) << shell.to_string();
   EXPECT_FALSE(shell.contains("command not found")) << shell.to_string();
   for (int row = 0; row < 25; ++row) EXPECT_EQ(result.dumps[0].row(row), result.dumps[2].row(row)) << row;
 }
