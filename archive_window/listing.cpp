@@ -59,9 +59,10 @@ void draw_separator() {
   // More members than the table holds: the user learns that the list stops short and
   // how to make room. The note ends at column 78 and leaves the password note its place.
   if (shell.member_count > shell.last_entry + 1) {
-    char note[79 - password_note_end];
+    char note[80];
     std::snprintf(note, sizeof note, "[First %d of %ld shown: tovelcfg raises the limit]",
                   shell.last_entry + 1, static_cast<long>(shell.member_count));
+    note[std::min<size_t>(std::strlen(note), 79 - password_note_end - 1)] = '\0';
     put_text(2, int16_t(79 - std::strlen(note)), header, note);
   }
 }

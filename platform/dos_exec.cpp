@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,13 +132,42 @@ static void put(std::vector<std::string>* env, const std::string& name, const st
   if (!value.empty() || !remove_empty) env->push_back(prefix + value);
 }
 
+// A variable's value in a host environment list, "" when it is not set.
+static std::string value_of(const std::vector<std::string>& env, const std::string& name) {
+  std::string prefix = name + "=";
+  for (const std::string& e : env)
+    if (e.compare(0, prefix.size(), prefix) == 0) return e.substr(prefix.size());
+  return "";
+}
+
+// The PC screen's terminal takes and gives UTF-8, so a child there reads and writes
+// its characters in UTF-8 whatever the host's locale says: a character set that is not
+// UTF-8 becomes C.UTF-8's, the locale's other parts staying as they were (LC_ALL
+// passes them on as LANG).
+static void utf8_character_set(std::vector<std::string>* env) {
+  std::string all = value_of(*env, "LC_ALL");
+  std::string ctype = !all.empty() ? all : value_of(*env, "LC_CTYPE");
+  if (ctype.empty()) ctype = value_of(*env, "LANG");
+  locale_t locale = newlocale(LC_CTYPE_MASK, ctype.empty() ? "C" : ctype.c_str(), locale_t(0));
+  bool utf8 = locale != locale_t(0) && std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  if (locale != locale_t(0)) freelocale(locale);
+  if (utf8) return;
+  if (!all.empty()) {
+    for (size_t i = env->size(); i-- > 0;)
+      if ((*env)[i].compare(0, 3, "LC_") == 0) env->erase(env->begin() + long(i));
+    put(env, "LANG", all, false);
+  }
+  put(env, "LC_CTYPE", "C.UTF-8", false);
+}
+
 // Room in a child's environment for the DOS names passed on.
 constexpr size_t kept_names_limit = 65536;
 
 // The child's environment: the host's own, its PATH plus the companion directory,
 // what the program set, CMDLINE (for a companion instead the variable naming the
 // descriptor with its line), the drives' directories and the DOS names kept, and on
-// the PC screen TERM=xterm (without the outer terminal's size variables).
+// the PC screen TERM=xterm (without the outer terminal's size variables) and a UTF-8
+// character set.
 static std::vector<std::string> child_environment(const std::string& program, const std::string& tail,
                                                   int line_fd) {
   std::vector<std::string> env;
@@ -160,6 +191,7 @@ static std::vector<std::string> child_environment(const std::string& program, co
     put(&env, "TERM", "xterm", false);
     put(&env, "LINES", "", true);
     put(&env, "COLUMNS", "", true);
+    utf8_character_set(&env);
   }
   return env;
 }

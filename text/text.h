@@ -80,6 +80,19 @@ void short_directory(char* drive, char* directory);
 // in full becomes the file's DOS path (its alias), so that 8.3 parts can hold it.
 void short_path(char* path, size_t capacity);
 
+// Text typed into a field (a file specification, a directory, an archive name) put into
+// the DOS form the programs' own completion rules take, in place. Besides DOS text it
+// takes what a host user types: "/" as the separator, "." and ".." components, a path
+// from the host's root (a leading "/"), long host names in full (their aliases then).
+// An existing directory typed the host's way, and a closing "." or "..", get their
+// closing backslash. The name or pattern the text ends in is never changed into
+// another: one that 8.3 parts cannot hold as it stands (too long, a second dot, a
+// character DOS forbids) is refused, as is a path longer than DOS takes, or, with
+// in_parts set (the text is split into four parts afterwards), a directory longer than
+// the directory part holds. Returns nullptr, or why the text is refused (for the error
+// box; the text is then unchanged).
+const char* typed_dos_form(char* text, size_t capacity, bool in_parts);
+
 // ---- Delimited fields ----
 // Number of fields of a list such as "EXE,COM" (0 for an empty text; a trailing
 // delimiter opens no field).
