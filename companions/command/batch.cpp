@@ -41,7 +41,7 @@ void run_frame(BatchFrame* frame) {
     if (line.empty() || line[0] == ':') continue;
     bool quiet = line[0] == '@';
     if (quiet) line = trim(line.substr(1));
-    if (interpreter.echo && !quiet) std::printf("%s%s\n", prompt_text().c_str(), line.c_str());
+    if (interpreter.echo && !quiet) say(prompt_text() + line);
     run_line(line);
   }
 }

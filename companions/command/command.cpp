@@ -124,7 +124,7 @@ void catch_keyboard_signals() {
 int interactive() {
   catch_keyboard_signals();
   while (!interpreter.exit_requested) {
-    if (interpreter.echo) std::fputs(prompt_text().c_str(), stdout);
+    if (interpreter.echo) say_inline(prompt_text());
     std::string line;
     if (!read_command_line(&line, interpreter.echo)) break;
     interpreter.interrupted = 0;
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   if (words.empty()) return interactive();
   const std::string& first = words[0];
   if (same_word(first, "/PROMPT")) {
-    std::fputs(prompt_text().c_str(), stdout);
+    say_inline(prompt_text());
     return 0;
   }
   if (first.size() >= 2 && first[0] == '/' && (first[1] == 'c' || first[1] == 'C')) {

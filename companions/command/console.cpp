@@ -1,5 +1,6 @@
 // The prompt's line editor, on the terminal's keys (see console.h).
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "companions/command/console.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -103,26 +105,29 @@ Typed read_key() {
   if (c == 3) return {Key::interrupt};
   if (c == 27) return {escape_sequence()};
   if (c < 32) return {Key::other};
-  return {Key::character, char(c)};
+  if (c < 0x80) return {Key::character, char(c)};
+  // A UTF-8 character: its code page 437 byte.
+  std::string sequence(1, char(c));
+  size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  while (sequence.size() < length) {
+    int next = read_byte(50);
+    if (next < 0) break;
+    sequence += char(next);
+  }
+  size_t at = 0;
+  long code = utf8_decode(sequence, &at);
+  int byte = code < 0x80 ? -1 : unicode_to_cp437(char32_t(code));
+  if (byte < 0x80) return {Key::other};
+  return {Key::character, char(byte)};
 }
 
 void show(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
+  console_write(text, stdout);
   std::fflush(stdout);
 }
 
-// A UTF-8 continuation byte: part of the character before it.
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The characters a text shows (UTF-8 sequences count once).
-size_t columns(const std::string& text) {
-  size_t n = 0;
-  for (char c : text) n += continuation(c) ? 0 : 1;
-  return n;
-}
-
 void erase_shown(const std::string& text) {
-  size_t n = columns(text);
+  size_t n = text.size();
   show(std::string(n, '\b') + std::string(n, ' ') + std::string(n, '\b'));
 }
 
@@ -131,13 +136,6 @@ void replace_line(std::string* line, const std::string& text) {
   erase_shown(*line);
   *line = text;
   show(text);
-}
-
-// The end of the character that starts at from in text.
-size_t character_end(const std::string& text, size_t from) {
-  size_t end = from + 1;
-  while (end < text.size() && continuation(text[end])) ++end;
-  return end;
 }
 
 // Line input from a terminal, DOS's keys and the history.
@@ -158,9 +156,7 @@ bool edit_line(std::string* line, bool with_history) {
         return true;
       case Key::backspace:
         if (!line->empty()) {
-          size_t start = line->size() - 1;
-          while (start > 0 && continuation((*line)[start])) --start;
-          line->erase(start);
+          line->pop_back();
           show("\b \b");
         }
         break;
@@ -170,7 +166,7 @@ bool edit_line(std::string* line, bool with_history) {
         break;
       case Key::f1:
         if (line->size() < templ.size()) {
-          std::string piece = templ.substr(line->size(), character_end(templ, line->size()) - line->size());
+          std::string piece = templ.substr(line->size(), 1);
           *line += piece;
           show(piece);
         }
@@ -247,4 +243,22 @@ int console_rows() {
 
 void clear_console() {
   if (isatty(1)) show("\x1b[H\x1b[2J");
+}
+
+void console_write(const std::string& text, FILE* stream) {
+  if (!isatty(fileno(stream))) {
+    std::fputs(text.c_str(), stream);
+    return;
+  }
+  std::string out;
+  for (char c : text) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    if (byte < 0x80) {
+      out += c;
+      continue;
+    }
+    char utf8[4];
+    out.append(utf8, size_t(utf8_encode(cp437_to_unicode(byte), utf8)));
+  }
+  std::fputs(out.c_str(), stream);
 }

@@ -83,7 +83,7 @@ struct Pager {
   void line(const std::string& text) {
     say(text);
     if (pause && ++shown >= console_rows() - 2) {
-      std::fputs(msg::press_a_key, stdout);
+      say_inline(msg::press_a_key);
       wait_for_key();
       say("");
       shown = 0;
@@ -378,7 +378,7 @@ int command_del(const std::string& args) {
     say(msg::all_files_deleted);
     std::string answer;
     do {
-      std::fputs(msg::are_you_sure, stdout);
+      say_inline(msg::are_you_sure);
       if (!read_answer(&answer)) return 1;
       answer = upper(trim(answer));
     } while (answer != "Y" && answer != "N");

@@ -135,7 +135,7 @@ int command_echo(const std::string& args) {
 int command_rem(const std::string&) { return 0; }
 
 int command_pause(const std::string&) {
-  std::fputs(msg::press_a_key, stdout);
+  say_inline(msg::press_a_key);
   wait_for_key();
   say("");
   return 0;

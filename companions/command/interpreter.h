@@ -50,8 +50,10 @@ std::string directory_part(const std::string& path);
 // A name made from a template as DOS's REN and COPY do it: "?" (and "*", which fills
 // its part with "?") takes the name's own character at that place.
 std::string name_from_template(const std::string& name, const std::string& templ);
-// Writes a line (newline added) to standard output / standard error.
+// Writes a line (newline added) to standard output / standard error, through
+// console_write; say_inline writes text without a newline.
 void say(const std::string& text);
+void say_inline(const std::string& text);
 void say_error(const std::string& text);
 // The full DOS form of a path ("" when it has none).
 std::string full_path(const std::string& path);

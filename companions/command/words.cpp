@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "companions/command/console.h"
 #include "companions/command/interpreter.h"
 
 bool same_word(const std::string& a, const char* b) {
@@ -67,15 +68,13 @@ std::string name_from_template(const std::string& name, const std::string& templ
   return extension.empty() ? base : base + "." + extension;
 }
 
-void say(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fputc('\n', stdout);
-}
+void say(const std::string& text) { console_write(text + "\n", stdout); }
+
+void say_inline(const std::string& text) { console_write(text, stdout); }
 
 void say_error(const std::string& text) {
   std::fflush(stdout);
-  std::fputs(text.c_str(), stderr);
-  std::fputc('\n', stderr);
+  console_write(text + "\n", stderr);
 }
 
 std::string full_path(const std::string& path) {

@@ -11,6 +11,7 @@ class DosShellE2e : public ShellE2e {};
 
 TEST_F(DosShellE2e, DirCdTypeAndExitAtTheF10Prompt) {
   make_archive("T.ARC", {{"ONE.TXT", "one\n"}});
+  write_file("Müller.txt", "");
   // A DOS text: code page 437 glyphs, and a sequence that would clear the screen.
   write_file("a long directory name/inside notes.txt", "the notes inside\r\n\xC9\xCD\xBB\x1b[2J\r\n");
   E2eRun result = run({"t.arc"},
@@ -25,6 +26,7 @@ TEST_F(DosShellE2e, DirCdTypeAndExitAtTheF10Prompt) {
   EXPECT_EQ(dos_dir + ">DIR", shell.text(1, 0, int(dos_dir.size()) + 4)) << shell.to_string();
   EXPECT_TRUE(shell.contains("ALONGD~1     <DIR>")) << shell.to_string();
   EXPECT_TRUE(shell.contains("T        ARC ")) << shell.to_string();
+  EXPECT_TRUE(shell.contains("MüLLER   TXT         0 ")) << shell.to_string();  // code page 437 0x81
   EXPECT_TRUE(shell.contains(" File(s) ")) << shell.to_string();
   EXPECT_TRUE(shell.contains(dos_dir + "\\ALONGD~1>TYPE INSIDE~1.TXT")) << shell.to_string();
   EXPECT_TRUE(shell.contains("the notes inside")) << shell.to_string();
