@@ -56,13 +56,15 @@ void run_selected() {
   con_printf("\nExecuting %s\n\n", base);
 
   // ".\" keeps the search in the current directory: a program of the same base name
-  // along PATH is never started in its place. Its status and a failed start are not
-  // looked at, nor is a failed deletion.
+  // along PATH is never started in its place. Files written out never get the host's
+  // execute permission; the program gets it for this run only. Its status is not
+  // looked at, nor is a failed deletion; a program this system cannot run is named.
   char program[sizeof base + 2];
   str_join(program, {".\\", base});
   dos_set_drive(uint8_t(shell.work_drive));
-  run_program(program, parameters);
-  dos_delete(shell.run_name);
+  dos_allow_exec(shell.run_name);
+  if (run_program(program, parameters) == -1) tell_start_failure(shell.run_name);
+  if (dos_delete(shell.run_name) != 0) dos_allow_exec(shell.run_name, false);
   dos_set_drive(uint8_t(shell.start_drive));
 
   get_cursor(&row, &column);

@@ -31,6 +31,7 @@ constexpr int DOS_TOO_MANY_FILES = 4;
 constexpr int DOS_ACCESS_DENIED = 5;    // read-only file, directory, host refusal
 constexpr int DOS_INVALID_HANDLE = 6;
 constexpr int DOS_INSUFFICIENT_MEMORY = 8;
+constexpr int DOS_INVALID_FORMAT = 11;  // a program file the host cannot run (a DOS image)
 constexpr int DOS_INVALID_ACCESS = 12;  // open mode other than 0, 1, 2
 constexpr int DOS_INVALID_DRIVE = 15;
 constexpr int DOS_CURRENT_DIRECTORY = 16;  // removing the current directory
@@ -285,6 +286,13 @@ int dos_delete(const char* path);
 // given. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (the new
 // name exists), DOS_NOT_SAME_DEVICE, DOS_INVALID_DRIVE.
 int dos_rename(const char* from, const char* to);
+// Gives a file the host's execute permission for its owner, so that a program just
+// written out (R extracts one to try it) can be started; allow false takes every
+// execute permission away again. Files the DOS services create never have it, so
+// nothing an archive holds becomes runnable by being extracted. Returns 0,
+// DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (a directory, not a
+// regular file, host refusal), DOS_INVALID_DRIVE.
+int dos_allow_exec(const char* path, bool allow = true);
 // 43h: the attribute of a file or directory. Returns 0, DOS_FILE_NOT_FOUND,
 // DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE.
 int dos_get_attributes(const char* path, uint8_t* attribute);
@@ -341,11 +349,16 @@ int dos_create_scratch(const char* directory, char* path, size_t capacity, uint1
 // Finds a program the way dos_exec does and gives its full DOS path. A name with a
 // drive or directory is looked for there only; a bare name in the current directory,
 // then in each directory of the DOS PATH. In each directory: a name without extension
-// is tried as NAME.COM, NAME.EXE, then as an executable host file NAME without
-// extension; a name ending in .COM or .EXE as itself, then as an executable host file
-// of its base name without extension (PKARC.EXE finds pkarc); any other name as
-// itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a result
-// that does not fit).
+// is tried as NAME.COM, NAME.EXE, then as a host file NAME without extension; a name
+// ending in .COM or .EXE as itself, then as a host file of its base name without
+// extension (PKARC.EXE finds pkarc); any other name as itself. For a program name
+// (.COM, .EXE or none) a file the host cannot execute is passed over as if it were not
+// there: one without the host's execute permission, and a DOS program image (an "MZ"
+// file, or a .COM file that is neither ELF nor a "#!" script), so a program an
+// archive held never stands in for one found later. Returns 0, DOS_FILE_NOT_FOUND,
+// DOS_INVALID_FORMAT (nothing runnable, but a DOS program image was passed over),
+// DOS_ACCESS_DENIED (nothing runnable, but a file without execute permission was),
+// DOS_PATH_NOT_FOUND (a bad name or a result that does not fit).
 int dos_find_program(const char* name, char* buffer, size_t capacity);
 // 4Bh: starts a program found as dos_find_program finds it, with the command tail
 // (at most 126 characters), and waits for it. Its argv is the host path of the file,
@@ -360,7 +373,7 @@ int dos_find_program(const char* name, char* buffer, size_t capacity);
 // video memory at the cursor (text in default colours keeps the cell's attribute),
 // keys typed meanwhile go to it, the cursor stays where it left it. Returns the exit
 // status (0..255), 128 + n when a signal n ended it, or -1 when it cannot be started
-// (not found, longer tail, not executable).
+// (not found, longer tail, not executable: dos_exec_error tells which).
 //
 // Keys while it runs: from the terminal they go to the child as they come. From a key
 // script (headless front) a key is passed only while the child is running and has
@@ -368,6 +381,12 @@ int dos_find_program(const char* name, char* buffer, size_t capacity);
 // the script. A headless child that is quiet for 3 s with no key left, or that runs
 // longer than 60 s, is ended (SIGHUP, then SIGKILL).
 int dos_exec(const char* program, const char* tail);
+// The DOS error code of the last dos_exec that returned -1: DOS_FILE_NOT_FOUND (no
+// program of that name, or a bad name), DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (found,
+// but the host may not execute it), DOS_INVALID_FORMAT (a DOS program image, which
+// this host cannot run), DOS_INVALID_FUNCTION (a tail longer than DOS allows),
+// DOS_TOO_MANY_FILES or DOS_INSUFFICIENT_MEMORY (the host could not start it).
+int dos_exec_error();
 // The environment entry ("NAME=value") with which a program started without dos_exec
 // (a test harness's own fork and exec) sees the DOS names this one handed out as
 // dos_exec's children do, though the directories changed since; "" when there is

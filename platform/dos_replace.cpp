@@ -147,7 +147,6 @@ int dos_replace_open(const char* path, uint16_t* handle) {
   if (dos_component_fcb(dos_last_name(resolved), fcb) != 0) return DOS_PATH_NOT_FOUND;
   if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
   Replacement r;
-  if (dos_is_program_name(fcb)) r.new_mode = 0777;
   std::string dir = dos_host_dir(resolved.drive, resolved.dir);
   r.name = resolved.host.empty() ? dos_created_name(resolved.given) : resolved.host;
   std::string host = dos_host_join(dir, r.name);

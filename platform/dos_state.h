@@ -207,7 +207,6 @@ void dos_release_handle(uint16_t handle);
 // descriptors. dos_close calls it for replacement handles.
 void dos_replace_abandon(int replacement);
 // The host mode a new file gets for a DOS name: read and write for all (the umask
-// applies).
+// applies), never execute, whatever its extension: nothing an archive holds becomes
+// runnable by being written out (dos_allow_exec gives a program that right for a run).
 constexpr unsigned dos_new_file_mode = 0666;
-// Whether a name (as an FCB) is a .COM, .EXE or .BAT file, which is made startable.
-bool dos_is_program_name(const char fcb[11]);
