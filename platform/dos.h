@@ -37,6 +37,7 @@ constexpr int DOS_INVALID_DRIVE = 15;
 constexpr int DOS_CURRENT_DIRECTORY = 16;  // removing the current directory
 constexpr int DOS_NOT_SAME_DEVICE = 17;    // rename across drives
 constexpr int DOS_NO_MORE_FILES = 18;
+constexpr int DOS_SHARING_VIOLATION = 32;  // another program holds the file's write lock
 constexpr int DOS_FILE_EXISTS = 80;
 
 // ---- Limits of the DOS buffers ----
@@ -337,6 +338,29 @@ int dos_replace_commit(uint16_t handle, DosFlush flush = DosFlush::now);
 void dos_replace_flush();
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
+
+// ---- One writer at a time ----
+// A program that rewrites a file by replacement (an archive) holds the file's write
+// lock from its first read of the file to the commit, and reads the file only once it
+// holds it, so two writers at once never both start from the same old content (the
+// second would put back what the first changed). Every writer of an archive takes it.
+// The lock is the host's advisory lock on the file, or on its directory while the file
+// does not exist yet; it is taken again on the new file when the writer before has put
+// one in place by rename, so it holds though the name changes its file. A file system
+// that has no such locks leaves the writer unlocked. The lock ends with dos_unlock or
+// the process.
+enum class DosLockWait : uint8_t {
+  tell,   // wait as long as it takes; after about a second, say so on standard error
+          // ("Waiting for another program using <path>")
+  never,  // do not wait: DOS_SHARING_VIOLATION while another program holds it
+};
+// Takes the write lock on the file at path (which need not exist); *lock is its number
+// for dos_unlock. Returns 0, DOS_SHARING_VIOLATION, DOS_PATH_NOT_FOUND (directory
+// missing, wildcard, a name DOS forbids), DOS_ACCESS_DENIED (a directory, not a
+// regular file, not readable), DOS_TOO_MANY_FILES, DOS_INVALID_DRIVE.
+int dos_lock(const char* path, DosLockWait wait, int* lock);
+// Gives a lock back (a number that holds none is passed over).
+void dos_unlock(int lock);
 
 // A scratch file for the program's own use: a new unique 8.3 name ("~TV" and five hex
 // digits, ".$$$") in the DOS directory given ("" the current one), readable and

@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/e2e_shell/shell_e2e.h"
@@ -161,6 +169,69 @@ TEST_F(Companions, PasswordFromGExtractsAGarbledMember) {
   EXPECT_TRUE(with.dumps[0].contains("******")) << with.dumps[0].to_string();
   EXPECT_TRUE(with.dumps[1].contains("[Password being used]")) << with.dumps[1].to_string();
   EXPECT_EQ(text, read_file(host_name("PLAN.TXT")));
+}
+
+// How many programs wait for the lock on a file (blocked in the host's flock).
+int lock_waiters(const fs::path& file) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return -1;
+  std::ifstream locks("/proc/locks");
+  std::string line, inode = ":" + std::to_string(st.st_ino) + " ";
+  int waiters = 0;
+  while (std::getline(locks, line))
+    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) ++waiters;
+  return waiters;
+}
+
+// D in tovel while a pkarc -a works on the same archive: the lock another writer holds
+// keeps both waiting until both are there, then each works in turn on what the other
+// left, so the deleted member stays deleted and the added one stays added.
+TEST_F(Companions, DeleteWhileAnotherProgramAdds) {
+  make_archive("T.ARC", {{"A.TXT", "alpha\n"}, {"B.TXT", "bee\n"}});
+  use_real_companions();
+  write_file("NEW.TXT", "new\n");
+  int held = open((dir / "T.ARC").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
+  // Both writers wait for the lock, or one of them has ended without it.
+  std::atomic<bool> tovel_ended{false};
+  pid_t adding = -1;
+  auto wait_for_waiters = [&](int count) {
+    int status;
+    while (lock_waiters(dir / "T.ARC") < count && !tovel_ended && waitpid(adding, &status, WNOHANG) == 0)
+      sched_yield();
+  };
+
+  adding = fork();
+  if (adding == 0) {
+    int none = open("/dev/null", O_WRONLY);
+    dup2(none, 1);
+    dup2(none, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl((std::string(TOVEL_DOSBIN) + "/pkarc").c_str(), "pkarc", "-a", "T.ARC", "NEW.TXT", nullptr);
+    _exit(127);
+  }
+  wait_for_waiters(1);
+  E2eRun result;
+  std::thread deleting([&] {
+    result = run({"t.arc"}, "Dy<dump deleted>");
+    tovel_ended = true;
+  });
+  wait_for_waiters(2);
+  EXPECT_EQ(2, lock_waiters(dir / "T.ARC")) << "the writers did not wait for the lock";
+  close(held);
+  deleting.join();
+  int status = -1;
+  ASSERT_EQ(adding, waitpid(adding, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_FALSE(result.dumps.empty()) << result.output;
+  EXPECT_FALSE(result.dumps[0].contains("ERROR FROM PKARC")) << result.dumps[0].to_string();
+
+  std::string listing;
+  ASSERT_TRUE(capture("'" + std::string(TOVEL_DOSBIN) + "/pkarc' -v '" + (dir / "T.ARC").string() + "'", &listing));
+  EXPECT_EQ(std::string::npos, listing.find("A.TXT")) << listing;  // deleted by D
+  EXPECT_NE(std::string::npos, listing.find("B.TXT")) << listing;
+  EXPECT_NE(std::string::npos, listing.find("NEW.TXT")) << listing;  // added by the other
 }
 
 }  // namespace
