@@ -234,4 +234,45 @@ TEST_F(Companions, DeleteWhileAnotherProgramAdds) {
   EXPECT_NE(std::string::npos, listing.find("NEW.TXT")) << listing;  // added by the other
 }
 
+// An archive holding programs named like the companions: once extracted into the
+// current directory (without the execute permission), every later command still runs
+// the real companions, so neither a planted program nor the password it would see in
+// its arguments ever comes into play.
+TEST_F(Companions, MembersNamedLikeCompanionsNeverStandInForThem) {
+  std::string planted = "#!/bin/sh\necho \"$0 $*\" >> '" + (dir / "planted.log").string() + "'\n";
+  std::vector<std::pair<std::string, std::string>> members;
+  for (const char* name : {"COMMAND.BAT", "COMMAND.COM", "LIST.COM", "PKARC.EXE", "PKXARC.COM"})
+    members.emplace_back(name, planted);
+  make_archive("T.ARC", members, "agSESAME");
+  use_real_companions();
+  write_file("bin/keep", "#!/bin/sh\ncat >> '" + (dir / "viewed").string() + "'\n");
+  fs::permissions(dir / "bin" / "keep", fs::perms::owner_all);
+
+  E2eRun result = run({"t.arc"},
+                      "gSESAME<Enter>"
+                      "<Alt-X><dump extracted>"            // every member, into the current directory
+                      "T<dump tested> "                    // pkxarc -t, then a key
+                      "E<dump extracted again> "           // kept: the file exists, the error line
+                      "V"                                  // pkxarc -c | list /s
+                      "<Space><Ctrl-E><dump tagged> "      // the same, from a list file
+                      "<Alt-I>"                            // pkarc -vc | list /s
+                      "<F10><child>exit<Enter></child><dump back>",
+                      {"PAGER=" + (dir / "bin" / "keep").string()});
+  EXPECT_EQ(124, result.status) << result.output;
+  ASSERT_EQ(6u, result.dumps.size()) << result.output;
+  for (const char* name : {"command.bat", "command.com", "list.com", "pkarc.exe", "pkxarc.com"}) {
+    ASSERT_TRUE(fs::exists(dir / host_name(name))) << name;
+    EXPECT_EQ(planted, read_file(host_name(name))) << name;  // the password opened them
+    EXPECT_EQ(fs::perms::none, fs::status(dir / host_name(name)).permissions() & fs::perms::owner_exec) << name;
+  }
+  EXPECT_FALSE(result.dumps[0].contains("ERROR FROM PKARC")) << result.dumps[0].to_string();
+  EXPECT_TRUE(result.dumps[2].contains("ERROR FROM PKARC")) << result.dumps[2].to_string();  // the real pkxarc kept it
+  EXPECT_TRUE(result.dumps[3].contains("ERROR FROM PKARC")) << result.dumps[3].to_string();
+  EXPECT_TRUE(result.dumps[4].contains("[" + dos_dir + "\\T.ARC]")) << result.dumps[4].to_string();
+  std::string viewed = read_file("viewed");
+  EXPECT_NE(std::string::npos, viewed.find(planted)) << viewed;       // V: the member, opened
+  EXPECT_NE(std::string::npos, viewed.find("PKXARC.COM")) << viewed;  // ALT-I: the listing
+  EXPECT_FALSE(fs::exists(dir / "planted.log")) << read_file("planted.log");
+}
+
 }  // namespace
