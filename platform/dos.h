@@ -386,7 +386,11 @@ int dos_create_scratch(const char* directory, char* path, size_t capacity, uint1
 int dos_find_program(const char* name, char* buffer, size_t capacity);
 // 4Bh: starts a program found as dos_find_program finds it, with the command tail
 // (at most 126 characters), and waits for it. Its argv is the host path of the file,
-// then the tail split at blanks and tabs; its environment is the host's own (with the
+// then the tail split at blanks and tabs; a program outside the companion directory (a
+// host program: an editor, a pager) gets each word that names an existing DOS file or
+// directory as the host path of that file (a relative word stays relative: B00980.TXT
+// is b00980.txt when that is the host name; one with a drive or a leading separator
+// becomes absolute), since it opens what it is given as a host path. Its environment is the host's own (with the
 // host's PATH plus the companion directory), the variables set with dos_setenv, and
 // CMDLINE = program as given, a blank, the tail (unchanged, double blanks kept); its
 // current directory is the current drive's. A companion (a program in the companion

@@ -219,16 +219,55 @@ static void split_words(const std::string& tail, std::vector<std::string>* argv)
   }
 }
 
+// Whether a program file lies in the companion directory; real gets its real path.
+static bool in_companion_dir(const std::string& host, char (&real)[PATH_MAX]) {
+  if (dos_world.companion_host.empty()) return false;
+  if (realpath(host.c_str(), real) == nullptr) return false;
+  std::string dir = real;
+  dir.erase(dir.find_last_of('/'));
+  return dir == dos_world.companion_host;
+}
+
+// The host form of a word of a host program's tail that names an existing DOS file or
+// directory: a relative word stays relative, component by component ("SUB\B00980.TXT"
+// is "sub/b00980.txt" when those are the host names, ".." stays ".."); one with a
+// drive or a leading separator becomes an absolute host path. false (word unchanged)
+// for anything else: switches, patterns, names of nothing.
+static bool host_word(const std::string& word, std::string* out) {
+  DosPath whole;
+  if (dos_resolve(word.c_str(), &whole) != 0 || (!whole.given.empty() && whole.host.empty())) return false;
+  bool absolute = word[0] == '\\' || word[0] == '/' || (word.size() >= 2 && word[1] == ':');
+  if (absolute) {
+    std::string host = dos_host_dir(whole.drive, whole.dir);
+    *out = whole.given.empty() ? host : dos_host_join(host, whole.host);
+    return true;
+  }
+  std::string relative;
+  size_t at = 0;
+  while (at < word.size()) {
+    size_t end = word.find_first_of("\\/", at);
+    if (end == std::string::npos) end = word.size();
+    std::string component = word.substr(at, end - at);
+    if (component == "." || component == "..") {
+      relative += component;
+    } else if (!component.empty()) {
+      DosPath part;
+      if (dos_resolve(word.substr(0, end).c_str(), &part) != 0 || part.host.empty()) return false;
+      relative += part.host;
+    }
+    if (end < word.size()) relative += '/';
+    at = end + 1;
+  }
+  *out = relative;
+  return true;
+}
+
 // A companion: a program file in the companion directory that carries the marker of
 // dos_passed_line. The marker is looked for in upper case while this file keeps it in
 // lower case, so a program that starts others does not carry it by that alone.
 static bool takes_line_by_descriptor(const std::string& host) {
-  if (dos_world.companion_host.empty()) return false;
   char real[PATH_MAX];
-  if (realpath(host.c_str(), real) == nullptr) return false;
-  std::string dir = real;
-  dir.erase(dir.find_last_of('/'));
-  if (dir != dos_world.companion_host) return false;
+  if (!in_companion_dir(host, real)) return false;
   static const char lower[] = "tovel-line-by-descriptor/1";
   char marker[sizeof lower];
   for (size_t i = 0; i < sizeof lower; ++i) marker[i] = char(std::toupper(static_cast<unsigned char>(lower[i])));
@@ -294,6 +333,13 @@ int dos_exec(const char* program, const char* tail) {
     }
   } else {
     split_words(text, &spec.argv);
+    // A host program takes host paths: each word that names a DOS file or directory
+    // is given as the host names that file, so an editor opens the very file DOS named
+    // (the member extracted as b00980.txt, not a new B00980.TXT). The programs of the
+    // companion directory take DOS words.
+    char real[PATH_MAX];
+    if (!in_companion_dir(found.host, real))
+      for (size_t i = 1; i < spec.argv.size(); ++i) host_word(spec.argv[i], &spec.argv[i]);
   }
   spec.env = child_environment(program, text, spec.keep_fd);
   spec.cwd = dos_host_cwd();

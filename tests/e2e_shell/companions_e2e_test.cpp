@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -176,7 +177,10 @@ int lock_waiters(const fs::path& file) {
   struct stat st;
   if (stat(file.c_str(), &st) != 0) return -1;
   std::ifstream locks("/proc/locks");
-  std::string line, inode = ":" + std::to_string(st.st_ino) + " ";
+  char id[64];  // the file as /proc/locks names it: device major and minor, inode
+  std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::string line, inode = id;
   int waiters = 0;
   while (std::getline(locks, line))
     if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) ++waiters;
@@ -218,10 +222,12 @@ TEST_F(Companions, DeleteWhileAnotherProgramAdds) {
     tovel_ended = true;
   });
   wait_for_waiters(2);
-  EXPECT_EQ(2, lock_waiters(dir / "T.ARC")) << "the writers did not wait for the lock";
+  // Neither got through while the lock was held.
+  int status = -1;
+  EXPECT_FALSE(tovel_ended) << "tovel's delete did not wait for the lock";
+  EXPECT_EQ(0, waitpid(adding, &status, WNOHANG)) << "pkarc -a did not wait for the lock";
   close(held);
   deleting.join();
-  int status = -1;
   ASSERT_EQ(adding, waitpid(adding, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_FALSE(result.dumps.empty()) << result.output;
@@ -273,6 +279,28 @@ TEST_F(Companions, MembersNamedLikeCompanionsNeverStandInForThem) {
   EXPECT_NE(std::string::npos, viewed.find(planted)) << viewed;       // V: the member, opened
   EXPECT_NE(std::string::npos, viewed.find("PKXARC.COM")) << viewed;  // ALT-I: the listing
   EXPECT_FALSE(fs::exists(dir / "planted.log")) << read_file("planted.log");
+}
+
+// F8 with a host editor: it is given the extracted file as the host names it (the
+// member comes out as b00980.txt), so its edit is what goes back into the archive.
+TEST_F(Companions, F8WithAHostEditorPutsTheEditBack) {
+  make_archive("T.ARC", {{"B00980.TXT", "first line\n"}});
+  use_real_companions();
+  write_file("bin/addline", "#!/bin/sh\nprintf 'edited\\n' >> \"$1\"\n");
+  fs::permissions(dir / "bin" / "addline", fs::perms::owner_all);
+  ConfigRecord record = programs("PKARC.EXE", "PKXARC.EXE");
+  std::snprintf(record.editor_name, sizeof record.editor_name, "%s", "ADDLINE");
+  configure(record);
+
+  E2eRun result = run({"t.arc"}, "<F8><dump edited>");
+  ASSERT_FALSE(result.dumps.empty()) << result.output;
+  EXPECT_FALSE(result.dumps[0].contains("ERROR FROM PKARC")) << result.dumps[0].to_string();
+  std::string member;
+  ASSERT_TRUE(capture("'" + std::string(TOVEL_DOSBIN) + "/pkxarc' -c '" + (dir / "T.ARC").string() + "' B00980.TXT",
+                      &member));
+  EXPECT_EQ("first line\nedited\n", member);
+  EXPECT_FALSE(fs::exists(dir / "b00980.txt"));  // moved back into the archive
+  EXPECT_FALSE(fs::exists(dir / "B00980.TXT"));  // and no edit left beside it
 }
 
 }  // namespace

@@ -74,6 +74,41 @@ TEST_F(DosExec, FakeProgramSeesItsTailExactly) {
   EXPECT_EQ(read_host(host("seen.txt")), "fake \n\nENTER 'EXIT' TO RETURN TO TOVEL$_$P$G\n");
 }
 
+// A host program gets the host path of each word that names an existing DOS file or
+// directory, relative where the word was; CMDLINE keeps the tail as composed.
+TEST_F(DosExec, HostProgramsGetHostPaths) {
+  make_dir("cur");
+  make_dir("cur/Sub");
+  write_file("cur/b00980.txt");
+  write_file("cur/Sub/b00980.txt");
+  write_file("cur/Sub/longfilename.text");
+  write_script("bin/args", "for a in \"$@\"; do printf '%s\\n' \"$a\" >> seen.txt; done\nprintf '%s\\n' \"$CMDLINE\" >> seen.txt");
+  dos_chdir("cur");
+  struct Case {
+    const char* word;
+    std::string host;
+  } cases[] = {
+      {"B00980.TXT", "b00980.txt"},
+      {"sub\\B00980.TXT", "Sub/b00980.txt"},
+      {"SUB/LONGFI~1.TEX", "Sub/longfilename.text"},
+      {".\\SUB\\", "./Sub/"},
+      {"..\\CUR\\B00980.TXT", "../cur/b00980.txt"},
+      {"D:\\CUR\\SUB\\B00980.TXT", root + "/cur/Sub/b00980.txt"},
+      {"\\CUR", root + "/cur"},
+      {"NOTHERE.TXT", "NOTHERE.TXT"},
+      {"SUB\\NOTHERE.TXT", "SUB\\NOTHERE.TXT"},
+      {"*.TXT", "*.TXT"},
+      {"-x", "-x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos_exec("ARGS", c.word), 0) << c.word;
+    EXPECT_EQ(read_host(host("cur/seen.txt")), c.host + "\nARGS " + c.word + "\n") << c.word;
+    unlink(host("cur/seen.txt").c_str());
+  }
+  EXPECT_EQ(dos_exec("ARGS", "B00980.TXT  sub\\b00980.txt"), 0);
+  EXPECT_EQ(read_host(host("cur/seen.txt")), "b00980.txt\nSub/b00980.txt\nARGS B00980.TXT  sub\\b00980.txt\n");
+}
+
 TEST_F(DosExec, RunsInTheCurrentDirectory) {
   make_dir("work");
   write_script("bin/where", "pwd > here.txt");
