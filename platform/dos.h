@@ -347,7 +347,8 @@ void dos_replace_flush();
 // The lock is the host's advisory lock on the file, or on its directory while the file
 // does not exist yet; it is taken again on the new file when the writer before has put
 // one in place by rename, so it holds though the name changes its file. A file system
-// that has no such locks leaves the writer unlocked. The lock ends with dos_unlock or
+// that has no such locks, or a file or directory that cannot be opened to lock it (not
+// readable), leaves the writer unlocked. The lock ends with dos_unlock or
 // the process.
 enum class DosLockWait : uint8_t {
   tell,   // wait as long as it takes; after about a second, say so on standard error
@@ -357,7 +358,7 @@ enum class DosLockWait : uint8_t {
 // Takes the write lock on the file at path (which need not exist); *lock is its number
 // for dos_unlock. Returns 0, DOS_SHARING_VIOLATION, DOS_PATH_NOT_FOUND (directory
 // missing, wildcard, a name DOS forbids), DOS_ACCESS_DENIED (a directory, not a
-// regular file, not readable), DOS_TOO_MANY_FILES, DOS_INVALID_DRIVE.
+// regular file, a dangling link), DOS_TOO_MANY_FILES, DOS_INVALID_DRIVE.
 int dos_lock(const char* path, DosLockWait wait, int* lock);
 // Gives a lock back (a number that holds none is passed over).
 void dos_unlock(int lock);

@@ -5,8 +5,8 @@
 // does not exist, on the directory it will be created in. Since a replacement puts a
 // new file under the name, a lock taken is checked to be on what the name holds now
 // (the same file, or still no file); when it is not, the writer before us has put its
-// file in place, and that file is locked instead. A file system without such locks
-// leaves the writer unlocked, as before.
+// file in place, and that file is locked instead. A file system without such locks,
+// or a file or directory that cannot be opened to lock it, leaves the writer unlocked.
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -103,7 +103,10 @@ int dos_lock(const char* path, DosLockWait wait, int* lock) {
     int fd = open(object.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (object.directory ? O_DIRECTORY : 0));
     if (fd < 0) {
       if (errno == ENOENT) continue;  // it went between the look and the open: look again
-      return errno == EMFILE || errno == ENFILE ? DOS_TOO_MANY_FILES : DOS_ACCESS_DENIED;
+      if (errno == EMFILE || errno == ENFILE) return DOS_TOO_MANY_FILES;
+      // Not readable (a directory that may only be written in, say): the writer goes
+      // on unlocked, and meets what it may not do in its own calls.
+      return keep(not_lockable, lock);
     }
     int error = take(fd, wait, path, &told, &waited_ms);
     if (error == EWOULDBLOCK) {
