@@ -22,8 +22,8 @@ const char* last_program_name() { return last_program; }
 
 // Only the one reason the user cannot mend by a setting is told: the rest (a program
 // not found, a command too long) have their own messages where they arise.
-void tell_start_failure(const char* name) {
-  if (dos_exec_error() == DOS_INVALID_FORMAT) con_printf("%s is a DOS program; this system cannot run it\n", name);
+void tell_start_failure(const char* name, int error) {
+  if (error == DOS_INVALID_FORMAT) con_printf("%s is a DOS program; this system cannot run it\n", name);
 }
 
 // The interpreter's own status is not passed on: a completed run counts as success.
