@@ -68,7 +68,7 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
 bool open_old(Run& run, bool may_create, bool rewriting = true) {
   if (rewriting) {
     if (int error = dos_lock(run.command.archive.c_str(), DosLockWait::tell, &run.lock)) {
-      fail(run, "cannot open %s: %s", run.command.archive, arc_dos_error_text(error));
+      fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
       return false;
     }
   }

@@ -73,7 +73,7 @@ TEST_F(DosExec, NameWithAClosingDotIsTheBareFileOnly) {
   EXPECT_EQ(found("game"), "D:\\BIN\\GAME.COM");
   EXPECT_EQ(found("game."), "D:\\BIN\\GAME");
   EXPECT_EQ(found("\\bin\\game."), "D:\\BIN\\GAME");
-  EXPECT_EQ(found("data."), "error 2");  // not executable: no program
+  EXPECT_EQ(found("data."), "error 5");  // not executable: passed over, no program
 }
 
 TEST_F(DosExec, FakeProgramSeesItsTailExactly) {
