@@ -226,6 +226,20 @@ bool find_batch(const std::string& name, std::string* path) {
   return false;
 }
 
+// The file name of the DOS program that the search passed over for a name: the name
+// itself with an extension, else the first NAME.COM or NAME.EXE where DOS looks.
+std::string dos_image_name(const std::string& name) {
+  std::string base = upper(name.substr(directory_part(name).size()));
+  if (!extension_of(name).empty()) return base;
+  for (const std::string& directory : search_directories(name)) {
+    for (const char* extension : {".COM", ".EXE"}) {
+      uint8_t attribute;
+      if (dos_get_attributes((directory + name + extension).c_str(), &attribute) == 0) return base + extension;
+    }
+  }
+  return base;
+}
+
 // Starts a program with its tail and takes its status as ERRORLEVEL.
 int run_program(const std::string& name, const std::string& tail) {
   if (tail.size() >= dos_tail_size) {
@@ -237,7 +251,14 @@ int run_program(const std::string& name, const std::string& tail) {
   std::fflush(stdout);
   int status = dos_exec(name.c_str(), tail.c_str());
   if (status < 0) {
-    say_error(msg::bad_command);
+    int error = dos_exec_error();
+    if (error == DOS_INVALID_FORMAT) {
+      char text[160];
+      std::snprintf(text, sizeof text, msg::dos_program, dos_image_name(name).c_str());
+      say_error(text);
+    } else {
+      say_error(error == DOS_ACCESS_DENIED ? msg::access_denied : msg::bad_command);
+    }
     return 1;
   }
   interpreter.errorlevel = status;

@@ -78,6 +78,26 @@ TEST_F(CommandTool, StatusAndUnknownPrograms) {
   EXPECT_EQ(line("first || second").status, 1);
 }
 
+// A DOS program image, which the host cannot run, is said to be one, by the name of its
+// file; a file the host may not execute is refused.
+TEST_F(CommandTool, DosProgramsAreSaidToBeSo) {
+  write_file("DOSHI.COM", std::string("\xB4\x09\xCD\x21", 4), 0755);
+  write_file("GAME.EXE", std::string("MZ\x90\x00", 4), 0644);
+  write_file("TOOL.COM", "#!/bin/sh\necho planted\n", 0644);
+  const struct { const char* line; const char* err; } cases[] = {
+      {"doshi", "DOSHI.COM is a DOS program; this system cannot run it\n"},
+      {"DOSHI.COM /x", "DOSHI.COM is a DOS program; this system cannot run it\n"},
+      {"game", "GAME.EXE is a DOS program; this system cannot run it\n"},
+      {"tool", "Access denied\n"},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = line(c.line);
+    EXPECT_EQ(run.status, 1) << c.line;
+    EXPECT_EQ(run.err, c.err) << c.line;
+    EXPECT_EQ(run.out, "") << c.line;
+  }
+}
+
 // A program's tail that DOS cannot pass is said to be too long, not unknown.
 TEST_F(CommandTool, TooLongTailIsSaidToBeTooLong) {
   EXPECT_EQ(line("first " + std::string(126, 'x')).status, 0);
