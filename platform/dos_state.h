@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,12 @@ bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entr
 // it only in case (found by going through the listing).
 enum class DosLookup { dos_name, host_name, host_name_any_case };
 int dos_directory_entry(const std::string& host_dir, DosLookup by, const std::string& name, DosEntry* entry);
+// Tells the kept listing of the directory last looked up (host_dir: the lookup was
+// for it, else false) that this process is making a name in it, maybe on another
+// thread: until the watch reports the name, the directory's times moving is no reason
+// to read it again, and a report of it as made needs no look at it. Gives the
+// directory's device and inode as that lookup found them.
+bool dos_directory_expect(const std::string& host_dir, const std::string& host, dev_t* device, ino_t* inode);
 // Whether two names are the same but for the case of ASCII letters.
 bool dos_same_name_any_case(const std::string& a, const std::string& b);
 // For the tests: whether directories are watched for changes (the default), or only
