@@ -214,7 +214,9 @@ TEST_F(ArcPrograms, LargeFilesAndMembersStream) {
 // The companions run without a screen: they need no terminal library.
 TEST_F(ArcPrograms, NoTerminalLibraries) {
   for (const char* program : {PKARC, PKXARC}) {
-    ASSERT_EQ(arc_run(scratch.in() + "ldd " + program + " > out.txt 2>&1"), 0);
+    int status = arc_run(scratch.in() + "ldd " + program + " > out.txt 2>&1");
+    // A release build links them whole: no libraries at all.
+    ASSERT_TRUE(status == 0 || output().find("not a dynamic executable") != std::string::npos) << output();
     EXPECT_EQ(output().find("curses"), std::string::npos) << output();
     EXPECT_EQ(output().find("vterm"), std::string::npos) << output();
   }
