@@ -136,47 +136,6 @@ int finish_committed(Replacement* r, bool flush_now) {
   return 0;
 }
 
-// Finds where the new file goes (a link as the target stands for the file it names)
-// and refuses targets DOS would not write; the host directory in `dir`.
-// A new file written whole (new_only) takes only a name the listing does not show
-// (DOS_FILE_EXISTS else), and needs no look at it on the host: linking it in fails on
-// any entry there.
-int prepare(const char* path, Replacement* r, std::string* dir, bool new_only = false) {
-  DosPath resolved;
-  int error = dos_resolve(path, &resolved);
-  if (error != 0) return error;
-  char fcb[11];
-  if (resolved.given.empty()) return DOS_ACCESS_DENIED;
-  if (dos_component_fcb(dos_last_name(resolved), fcb) != 0) return DOS_PATH_NOT_FOUND;
-  if (new_only && !resolved.host.empty()) return DOS_FILE_EXISTS;
-  if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
-  if (dos_is_program_name(fcb)) r->new_mode = 0777;
-  *dir = dos_host_dir(resolved.drive, resolved.dir);
-  r->name = resolved.host.empty() ? dos_created_name(resolved.given) : resolved.host;
-  std::string host = dos_host_join(*dir, r->name);
-  struct stat st;
-  if (new_only) return 0;
-  if (lstat(host.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      char real[PATH_MAX];
-      if (realpath(host.c_str(), real) == nullptr || stat(real, &st) != 0) return DOS_ACCESS_DENIED;
-      host = real;
-      size_t slash = host.find_last_of('/');
-      *dir = slash == 0 ? "/" : host.substr(0, slash);
-      r->name = host.substr(slash + 1);
-    }
-    if (!S_ISREG(st.st_mode) || dos_host_read_only(host, st.st_mode)) return DOS_ACCESS_DENIED;
-    r->target_exists = true;
-    r->keep_mode = true;
-    r->mode = st.st_mode & 07777;
-    r->owner = st.st_uid;
-    r->group = st.st_gid;
-  } else if (errno != ENOENT) {
-    return replace_error();
-  }
-  return 0;
-}
-
 // Puts the new file in place under its name: an unnamed one is linked in (through a
 // scratch name when it replaces a file), a scratch name is renamed. Result 0 or the
 // DOS error; the descriptors stay open, and a scratch name left is in r->scratch.
@@ -223,11 +182,54 @@ constexpr size_t open_directory_limit = 16;
 
 }  // namespace
 
-int dos_replace_open(const char* path, uint16_t* handle) {
-  Replacement r;
-  std::string dir;
-  int error = prepare(path, &r, &dir);
+// The host file a DOS path names for a writer: a link stands for the file it names.
+int dos_replace_target(const char* path, DosReplaceTarget* target, bool new_only) {
+  DosPath resolved;
+  int error = dos_resolve(path, &resolved);
   if (error != 0) return error;
+  char fcb[11];
+  if (resolved.given.empty()) return DOS_ACCESS_DENIED;
+  if (dos_component_fcb(dos_last_name(resolved), fcb) != 0) return DOS_PATH_NOT_FOUND;
+  if (new_only && !resolved.host.empty()) return DOS_FILE_EXISTS;
+  if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
+  target->dir = dos_host_dir(resolved.drive, resolved.dir);
+  target->name = resolved.host.empty() ? dos_created_name(resolved.given) : resolved.host;
+  target->exists = false;
+  std::string host = dos_host_join(target->dir, target->name);
+  struct stat& st = target->st;
+  if (new_only) return 0;
+  if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? 0 : replace_error();
+  if (S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (realpath(host.c_str(), real) == nullptr || stat(real, &st) != 0) return DOS_ACCESS_DENIED;
+    host = real;
+    size_t slash = host.find_last_of('/');
+    target->dir = slash == 0 ? "/" : host.substr(0, slash);
+    target->name = host.substr(slash + 1);
+  }
+  if (!S_ISREG(st.st_mode)) return DOS_ACCESS_DENIED;
+  target->exists = true;
+  return 0;
+}
+
+// Finds where the new file goes, refuses targets DOS would not write, and opens the
+// new file.
+int dos_replace_open(const char* path, uint16_t* handle) {
+  DosReplaceTarget target;
+  int error = dos_replace_target(path, &target);
+  if (error != 0) return error;
+  Replacement r;
+  const std::string& dir = target.dir;
+  r.name = target.name;
+  if (target.exists) {
+    const struct stat& st = target.st;
+    if (dos_host_read_only(dos_host_join(dir, r.name), st.st_mode)) return DOS_ACCESS_DENIED;
+    r.target_exists = true;
+    r.keep_mode = true;
+    r.mode = st.st_mode & 07777;
+    r.owner = st.st_uid;
+    r.group = st.st_gid;
+  }
   r.dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (r.dir_fd < 0) return replace_error();
   remove_stale_scratch(r.dir_fd, dir);
@@ -253,13 +255,14 @@ int dos_replace_open(const char* path, uint16_t* handle) {
 // The directory stays open for the run, so each new file costs no opening of it;
 // its file system is flushed at exit.
 int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFile* file) {
-  Replacement r;
-  std::string dir;
-  int error = prepare(path, &r, &dir, true);
+  DosReplaceTarget target;
+  int error = dos_replace_target(path, &target, true);
   if (error != 0) return error;
-  if (r.target_exists || r.name.size() >= sizeof file->name) return DOS_FILE_EXISTS;
+  const std::string& dir = target.dir;
+  if (target.name.size() >= sizeof file->name) return DOS_FILE_EXISTS;
   struct stat st = {};
-  if (!dos_directory_expect(dir, r.name, &st.st_dev, &st.st_ino) && stat(dir.c_str(), &st) != 0) return replace_error();
+  if (!dos_directory_expect(dir, target.name, &st.st_dev, &st.st_ino) && stat(dir.c_str(), &st) != 0)
+    return replace_error();
   auto kept = std::find_if(open_directories.begin(), open_directories.end(),
                            [&](const OpenDirectory& d) { return d.path == dir; });
   if (kept == open_directories.end() || kept->device != st.st_dev || kept->inode != st.st_ino) {
@@ -276,8 +279,8 @@ int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFil
       *kept = OpenDirectory{dir, fd, st.st_dev, st.st_ino};
   }
   file->dir_fd = kept->fd;
-  std::memcpy(file->name, r.name.c_str(), r.name.size() + 1);
-  file->mode = r.new_mode;
+  std::memcpy(file->name, target.name.c_str(), target.name.size() + 1);
+  file->mode = dos_new_file_mode;
   file->stamp = int64_t(dos_time_from_stamp(time, date));
   return 0;
 }

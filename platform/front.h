@@ -15,7 +15,8 @@ int front_input_fd();
 // and the key, or 0. The terminal front may hold keys it has already read from the
 // descriptor, so call it on every round, not only when the descriptor is readable.
 // The headless front gives only the keys of the script's <child> sections (see
-// front_headless.cpp); script commands met on the way (screen dumps) are carried out.
+// front_headless.cpp); script commands met on the way (screen dumps) are carried out,
+// and 2 says the section waits for a text the screen does not show yet.
 int front_take_key(uint16_t* bios_key);
 // Rows of the PC screen as the front shows it (25, 43 or 50). Use this rather than
 // 0x40:0x84, which CGA and monochrome BIOSes leave at 0.

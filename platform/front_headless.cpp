@@ -19,6 +19,11 @@
 //     is a raw BIOS keystroke, (scan << 8) | ASCII, in hex.
 //   - <dump> or <dump some label>: when the program next waits for a key, the screen
 //     is dumped (with the label).
+//   - <wait some text>: in a <child> section, the keys and dumps after it wait until
+//     some row of the screen shows the text (a prompt, a first page), however long the
+//     child takes to draw it; "<" and ">" are written <lt> and <gt> in it. Where the
+//     program itself waits for a key, the screen is final: a text it does not show
+//     ends the run with status 126 and a message.
 //   - <child> ... </child>: the keys in between are typed into the program the
 //     running program starts (a viewer, an editor, a shell) while it runs, instead of
 //     into the running program. A section serves one child; the program's own keys
@@ -75,6 +80,50 @@ static uint16_t tag_key(std::string_view name) {
   return bios_key_for_name(name);
 }
 
+// <wait text>: the text runs to the first ">" that does not close an <lt> or <gt>.
+static ScriptItem wait_item(std::string_view script, size_t* pos) {
+  size_t start = *pos, text = start + 6, end = text;
+  while (end < script.size() && script[end] != '>') {
+    std::string_view rest = script.substr(end, 4);
+    end += is_word(rest, "<lt>") || is_word(rest, "<gt>") ? 4 : 1;
+  }
+  if (end >= script.size() || end == text) {
+    *pos = end >= script.size() ? script.size() : end + 1;
+    return {ScriptItemKind::error, 0, script.substr(start, 20)};
+  }
+  *pos = end + 1;
+  return {ScriptItemKind::wait, 0, script.substr(text, end - text)};
+}
+
+// The text of a wait with <lt> and <gt> as the characters they stand for.
+static std::string wait_text(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    std::string_view rest = text.substr(i, 4);
+    if (is_word(rest, "<lt>") || is_word(rest, "<gt>")) {
+      out += is_word(rest, "<lt>") ? '<' : '>';
+      i += 4;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// True when some row of the screen holds the text.
+bool headless_screen_shows(std::string_view text) {
+  std::string wanted = wait_text(text);
+  VideoView view = video_view();
+  for (int row = 0; row < view.rows; ++row) {
+    std::string line;
+    char utf8[4];
+    for (int column = 0; column < screen_columns; ++column)
+      line.append(utf8, size_t(utf8_encode(cp437_to_unicode(view.cells[(row * screen_columns + column) * 2]), utf8)));
+    if (line.find(wanted) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Line breaks are skipped; a tag is a named key, a command or an error; any other
 // character is typed as its code page 437 byte.
 ScriptItem script_next(std::string_view script, size_t* pos) {
@@ -82,6 +131,7 @@ ScriptItem script_next(std::string_view script, size_t* pos) {
   if (*pos >= script.size()) return {ScriptItemKind::end, 0, {}};
   size_t start = *pos;
   if (script[start] == '<') {
+    if (is_word(script.substr(start + 1, 5), "wait ")) return wait_item(script, pos);
     size_t close = script.find('>', start + 1);
     if (close == std::string_view::npos) {
       *pos = script.size();
@@ -208,6 +258,13 @@ uint16_t headless_wait_key() {
       case ScriptItemKind::dump:
         dump_screen(item.text);
         break;
+      case ScriptItemKind::wait:
+        // The program waits for a key: what the screen shows now is what it shows.
+        if (!headless_screen_shows(item.text)) {
+          std::fprintf(stderr, "key script: the screen does not show \"%s\"\n", wait_text(item.text).c_str());
+          pc_exit(exit_wait_not_shown);
+        }
+        break;
       case ScriptItemKind::child_begin:
         // No child runs: its keys are not for the program.
         do {
@@ -255,6 +312,10 @@ int headless_child_key(uint16_t* bios_key) {
       case ScriptItemKind::dump:
         headless.pos = pos;
         dump_screen(item.text);
+        break;
+      case ScriptItemKind::wait:
+        if (!headless_screen_shows(item.text)) return 2;
+        headless.pos = pos;
         break;
       case ScriptItemKind::child_end:
         headless.pos = pos;

@@ -7,14 +7,18 @@
 // Every change is written to a new file beside the archive, which takes the archive's
 // place only once it is complete and on disk (one rename over the old); a run that
 // fails or is killed leaves the archive as it was. Sources moved with -m are deleted
-// only after that.
+// only after that. Names and comments reach the host in the locale's characters
+// (control bytes made visible); comments typed there are kept in code page 437, their
+// lines ended by CR LF, as DOS programs read them.
 #include "companions/arc/arc_dos.h"
+#include "platform/cp437.h"
 #include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -41,9 +45,11 @@ struct OutMember {
   size_t order = 0;        // of the new members, in the order they were found
 };
 
-// One run of the program: the command line, the old archive, the outcome so far.
+// One run of the program: the command line, the archive's write lock, the old
+// archive, the outcome so far.
 struct Run {
   ArcCommand command;
+  int lock = -1;
   bool exists = false;
   ArcOpenArchive old;
   int status = status_ok;
@@ -56,8 +62,17 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
 }
 
 // Opens the old archive when there is one; a damaged archive is never rewritten, and
-// a read-only one is refused before any work when the command would rewrite it.
+// a read-only one is refused before any work when the command would rewrite it. A
+// command that rewrites it takes its write lock first (waiting while another program
+// holds it), so it reads the archive as the writer before it left it, and keeps the
+// lock to the end of the run.
 bool open_old(Run& run, bool may_create, bool rewriting = true) {
+  if (rewriting) {
+    if (int error = dos_lock(run.command.archive.c_str(), DosLockWait::tell, &run.lock)) {
+      fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
+      return false;
+    }
+  }
   int error = arc_open_archive(run.command.archive.c_str(), &run.old);
   if (error == DOS_FILE_NOT_FOUND) {
     if (may_create) return true;
@@ -65,7 +80,7 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
     return false;
   }
   if (error) {
-    fail(run, "cannot open %s: %s", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
     return false;
   }
   run.exists = true;
@@ -73,7 +88,7 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
   if (rewriting && dos_get_attributes(run.command.archive.c_str(), &attribute) == 0 &&
       (attribute & DOS_ATTR_READ_ONLY)) {
     fail(run, "cannot write %s: %s; the archive is left as it is", run.command.archive,
-         arc_dos_error_text(DOS_ACCESS_DENIED));
+         arc_path_error_text(DOS_ACCESS_DENIED, run.command.archive));
     return false;
   }
   if (run.old.directory.error != arc_ok) {
@@ -146,7 +161,7 @@ bool make_batch(Making& k, size_t at) {
   auto load = [&](size_t j, std::span<const uint8_t>* data) {
     OutMember& m = members[k.batch[j]];
     if (int error = arc_read_file(m.source.c_str(), &files[j], k.small_file)) {
-      fail(*k.run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
+      fail(*k.run, "cannot read %s: %s; the archive is left as it was", m.source, arc_path_error_text(error, m.source));
       return false;
     }
     k.grown[j] = !files[j].whole;
@@ -179,7 +194,7 @@ bool make_large(Making& k, OutMember& m, ArcOutput& out) {
   FileReader file;
   int error = dos_open(m.source.c_str(), DOS_OPEN_READ, &file.handle);
   if (error) {
-    fail(run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
+    fail(run, "cannot read %s: %s; the archive is left as it was", m.source, arc_path_error_text(error, m.source));
     return false;
   }
   ArcRead read = file_reader(file);
@@ -203,7 +218,7 @@ bool make_large(Making& k, OutMember& m, ArcOutput& out) {
   if (result == arc_write_failed) return true;  // the output's error is told by the caller
   if (result != arc_ok) {
     fail(run, "cannot read %s: %s; the archive is left as it was", m.source,
-         result == arc_read_failed ? arc_dos_error_text(file.error ? file.error : DOS_ACCESS_DENIED)
+         result == arc_read_failed ? arc_path_error_text(file.error ? file.error : DOS_ACCESS_DENIED, m.source)
                                    : arc_error_text(result));
     return false;
   }
@@ -235,10 +250,12 @@ bool make_member(Making& k, size_t index, ArcOutput& out) {
   } else if (!make_large(k, m, out)) {
     return false;
   }
-  char line[80];
-  std::snprintf(line, sizeof line, "  %-10s %-12s  %-8s  saved %3d%%\n", m.verb, m.header.name,
-                arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
-  k.report[m.order] = line;
+  char figures[40];
+  std::snprintf(figures, sizeof figures, "  %-8s  saved %3d%%\n", arc_method_name(m.header.type),
+                arc_saving(m.header.size, m.header.length));
+  char verb[16];
+  std::snprintf(verb, sizeof verb, "  %-10s ", m.verb);
+  k.report[m.order] = verb + arc_shown(m.header.name, 12) + figures;
   return true;
 }
 
@@ -265,7 +282,9 @@ bool copy_old_member(Run& run, const ArcHeader& header, uint64_t offset, ArcOutp
 // Opens the new archive beside the old one; false (told) when it cannot be.
 bool open_new_archive(Run& run, ArcOutput& out) {
   int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
-  if (error) fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
+  if (error)
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
   return error == 0;
 }
 
@@ -283,7 +302,8 @@ bool finish_archive(Run& run, ArcOutput& out, const std::string& comment, const 
   int error = arc_output_flush(out);
   if (error) {
     dos_close(out.handle);
-    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
     return false;
   }
   if (tell) tell();
@@ -291,7 +311,7 @@ bool finish_archive(Run& run, ArcOutput& out, const std::string& comment, const 
   error = dos_replace_commit(out.handle);
   if (error) {
     fail(run, "cannot put the new %s in place: %s; the archive is left as it was", run.command.archive,
-         arc_dos_error_text(error));
+         arc_path_error_text(error, run.command.archive));
     return false;
   }
   return true;
@@ -328,7 +348,7 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
   std::function<void()> tell;
   if (making)
     tell = [&run, making] {
-      std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", run.command.archive.c_str());
+      std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", arc_shown(run.command.archive).c_str());
       for (const std::string& line : making->report) std::fputs(line.c_str(), stdout);
     };
   return finish_archive(run, out, comment, commented, tell);
@@ -360,7 +380,7 @@ uint32_t stamp(uint16_t date, uint16_t time) { return static_cast<uint32_t>(date
 bool take_specs(Run& run, std::vector<std::string>* specs, const char* what) {
   std::string failed;
   if (int error = arc_expand_words(run.command.words, specs, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
+    fail(run, "cannot read the list file %s: %s", failed, arc_path_error_text(error, failed));
     return false;
   }
   if (what != nullptr && specs->empty()) {
@@ -401,7 +421,7 @@ int add_files(Run& run, char letter) {
     return run.status;
   }
   if (chosen.empty()) {
-    std::printf("%s: nothing to %s.\n", run.command.archive.c_str(), letter == 'f' ? "freshen" : "update");
+    std::printf("%s: nothing to %s.\n", arc_shown(run.command.archive).c_str(), letter == 'f' ? "freshen" : "update");
     return run.status;
   }
 
@@ -444,7 +464,7 @@ int add_files(Run& run, char letter) {
     for (const OutMember& m : members) {
       if (m.source.empty()) continue;
       if (int error = dos_delete(m.source.c_str()))
-        fail(run, "%s is in the archive but cannot be deleted: %s", m.source, arc_dos_error_text(error));
+        fail(run, "%s is in the archive but cannot be deleted: %s", m.source, arc_path_error_text(error, m.source));
     }
   }
   return run.status;
@@ -461,16 +481,17 @@ int delete_members(Run& run) {
   if (!open_old(run, false)) return run.status;
   std::vector<std::string> specs;
   if (!take_specs(run, &specs, "members")) return run.status;
+  std::vector<std::string> patterns(specs.size());
   std::unordered_map<std::string, std::vector<uint32_t>> plain;  // 8.3 form -> specifications
-  std::vector<std::pair<uint32_t, std::string>> wild;            // specification, its name part
+  std::vector<uint32_t> wild;                                    // specifications with wildcards
   for (size_t i = 0; i < specs.size(); ++i) {
-    std::string pattern = name_part(specs[i]);
+    patterns[i] = name_part(specs[i]);
     char form[12];
-    arc_fcb_form(pattern.c_str(), form);
+    arc_fcb_form(patterns[i].c_str(), form);
     if (std::strchr(form, '?') == nullptr)
       plain[form].push_back(static_cast<uint32_t>(i));
     else
-      wild.emplace_back(static_cast<uint32_t>(i), pattern);
+      wild.push_back(static_cast<uint32_t>(i));
   }
   // A member is told under the first specification that matches it, in the order of
   // the specifications and then of the archive.
@@ -483,14 +504,16 @@ int delete_members(Run& run) {
     arc_fcb_form(old[i].header.name, form);
     if (!plain.empty()) {
       auto found = plain.find(form);
+      // Of the names of that form, the one meant when either is longer than the form.
       if (found != plain.end())
-        for (uint32_t spec : found->second) {
-          used[spec] = true;
-          first = std::min(first, spec);
-        }
+        for (uint32_t spec : found->second)
+          if (arc_match(old[i].header.name, patterns[spec].c_str())) {
+            used[spec] = true;
+            first = std::min(first, spec);
+          }
     }
-    for (const auto& [spec, pattern] : wild)
-      if (arc_match(old[i].header.name, pattern.c_str())) {
+    for (uint32_t spec : wild)
+      if (arc_match(old[i].header.name, patterns[spec].c_str())) {
         used[spec] = true;
         first = std::min(first, spec);
       }
@@ -502,8 +525,8 @@ int delete_members(Run& run) {
     if (!used[i]) fail(run, "no member matches %s", specs[i]);
   if (deleted.empty()) return run.status;
   std::sort(deleted.begin(), deleted.end());
-  std::printf("Updating archive %s\n", run.command.archive.c_str());
-  for (const auto& d : deleted) std::printf("  %-10s %s\n", "Deleting", old[d.second].header.name);
+  std::printf("Updating archive %s\n", arc_shown(run.command.archive).c_str());
+  for (const auto& d : deleted) std::printf("  %-10s %s\n", "Deleting", arc_shown(old[d.second].header.name).c_str());
 
   std::vector<uint32_t> kept;
   kept.reserve(old.size() - deleted.size());
@@ -524,12 +547,19 @@ int delete_members(Run& run) {
   return run.status;
 }
 
-// Reads one line from standard input without its line end; false at the end of input.
+// Reads one line the user types, without its line end, in code page 437; false at the
+// end of input. On a terminal the cursor is shown meanwhile (the program that started
+// this one may have hidden it, and puts its own back when this one ends).
 bool read_line(std::string* line) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    std::fputs("\x1b[?25h", stdout);
+    std::fflush(stdout);
+  }
   char buffer[512];
   if (!std::fgets(buffer, sizeof buffer, stdin)) return false;
-  *line = buffer;
-  while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+  std::string typed = buffer;
+  while (!typed.empty() && (typed.back() == '\n' || typed.back() == '\r')) typed.pop_back();
+  *line = dos_text_from_host(typed);
   return true;
 }
 
@@ -537,12 +567,13 @@ bool read_line(std::string* line) {
 int edit_archive_comment(Run& run) {
   if (!open_old(run, false)) return run.status;
   const std::string& current = run.old.directory.comment;
-  std::printf("Archive comment of %s:\n%s\n", run.command.archive.c_str(), current.empty() ? "(none)" : current.c_str());
+  std::printf("Archive comment of %s:\n%s", arc_shown(run.command.archive).c_str(),
+              current.empty() ? "(none)\n" : arc_shown_lines(current).c_str());
   std::printf("Type the new comment, up to 20 lines; an empty line ends it.\n"
               "An empty first line keeps the comment, a first line \"-\" removes it.\n");
   std::fflush(stdout);
   std::string comment, line;
-  for (int n = 0; n < 20 && read_line(&line) && !line.empty(); ++n) comment += (n ? "\n" : "") + line;
+  for (int n = 0; n < 20 && read_line(&line) && !line.empty(); ++n) comment += (n ? "\r\n" : "") + line;
   if (comment.empty()) {
     std::printf("Comment kept.\n");
     return run.status;
@@ -550,6 +581,7 @@ int edit_archive_comment(Run& run) {
   if (comment == "-") comment.clear();
   if (comment.size() > arc_max_archive_comment) {
     comment.resize(arc_max_archive_comment);
+    if (comment.back() == '\r') comment.pop_back();  // no line end cut in half
     std::printf("The comment is cut to %zu characters.\n", arc_max_archive_comment);
   }
   std::vector<OutMember> members = old_members(run);
@@ -564,13 +596,14 @@ int edit_member_comments(Run& run) {
   if (!take_specs(run, &specs, nullptr)) return run.status;
   std::vector<OutMember> members = old_members(run);
   std::printf("Member comments of %s (one line each; Enter keeps a comment, \"-\" removes it):\n",
-              run.command.archive.c_str());
+              arc_shown(run.command.archive).c_str());
   bool changed = false;
   for (OutMember& m : members) {
     bool wanted = specs.empty() ||
                   std::any_of(specs.begin(), specs.end(), [&](const std::string& s) { return arc_match(m.header.name, name_part(s).c_str()); });
     if (!wanted) continue;
-    std::printf("%-12s  now: %s\n%-12s  new: ", m.header.name, m.comment.empty() ? "(none)" : m.comment.c_str(), "");
+    std::printf("%s  now: %s\n%-12s  new: ", arc_shown(m.header.name, 12).c_str(),
+                m.comment.empty() ? "(none)" : arc_shown(m.comment).c_str(), "");
     std::fflush(stdout);
     std::string line;
     if (!read_line(&line)) {
@@ -593,16 +626,17 @@ int edit_member_comments(Run& run) {
 int list_archive(Run& run, bool comments) {
   if (!open_old(run, false, false)) return run.status;
   const ArcDirectory& dir = run.old.directory;
-  std::printf("Archive: %s\n", run.command.archive.c_str());
-  if (comments && !dir.comment.empty()) std::printf("%s\n", dir.comment.c_str());
+  std::printf("Archive: %s\n", arc_shown(run.command.archive).c_str());
+  if (comments) std::fputs(arc_shown_lines(dir.comment).c_str(), stdout);
   std::printf("\nName          Length    Method    Saved    Size  Date       Time   CRC\n"
               "------------  --------  --------  -----  --------  ---------  -----  ----\n");
   uint64_t length = 0, size = 0;
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
-    std::printf("%-12s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", h.name, h.length, arc_method_name(h.type),
-                arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(), arc_time_text(h.time).c_str(), h.crc);
-    if (comments && !m.comment.empty()) std::printf("              %s\n", m.comment.c_str());
+    std::printf("%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", arc_shown(h.name, 12).c_str(), h.length,
+                arc_method_name(h.type), arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(),
+                arc_time_text(h.time).c_str(), h.crc);
+    if (comments) std::fputs(arc_shown_lines(m.comment, "              ").c_str(), stdout);
     length += h.length;
     size += h.size;
   }
@@ -630,6 +664,7 @@ int main(int argc, char** argv) {
   else if (letters == "v" || letters == "vc") status = list_archive(run, letters == "vc");
   else status = add_files(run, letters[0]);
   arc_close_archive(run.old);
+  dos_unlock(run.lock);
   std::fflush(stdout);
   return status;
 }

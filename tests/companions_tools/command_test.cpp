@@ -100,11 +100,12 @@ TEST_F(CommandTool, WordsOfTheLineAreHostPathsFromAHostShell) {
   write_file("Long Name.txt", "x");
   mkdir(path("Sub Dir").c_str(), 0755);
   write_file("Sub Dir/x.txt", "x");
-  // Paths in DOS form; switches, bare words and names that do not exist as typed.
+  // Paths in DOS form on the line; switches, bare words and names that do not exist as
+  // typed. The host program started gets the files' host paths again.
   ToolRun run = run_tool(command_program, {"/c", "first", "Long Name.txt", "./Sub Dir/x.txt", "/s", "-a", "plain", "Sub Dir/*.txt"},
                          env, "", dir);
   EXPECT_EQ(run.out, "first D:\\LONGNA~1.TXT D:\\SUBDIR~1\\X.TXT /s -a plain D:\\SUBDIR~1\\*.txt\n"
-                     "[D:\\LONGNA~1.TXT][D:\\SUBDIR~1\\X.TXT][/s][-a][plain][D:\\SUBDIR~1\\*.txt]\n");
+                     "[" + path("Long Name.txt") + "][" + path("Sub Dir/x.txt") + "][/s][-a][plain][D:\\SUBDIR~1\\*.txt]\n");
 }
 
 TEST_F(CommandTool, PromptFollowsPrompt) {

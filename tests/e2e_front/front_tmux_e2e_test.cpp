@@ -136,9 +136,10 @@ class TmuxPane : public ::testing::Test {
     }
     return false;
   }
-  // Polls the pane until the condition holds, at most five seconds.
+  // Polls the pane until the condition holds; the bound only keeps a failing test
+  // from hanging, so it is far beyond what a loaded machine takes.
   bool wait_for(const std::function<bool(const Pane&)>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       if (condition(parse_capture(capture_text()))) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(40));

@@ -16,7 +16,8 @@
 namespace {
 
 TEST(VideoHeadlessScript, ItemsOfAScript) {
-  const char* script = "ab<Enter>\n<F1><ctrl-e><Alt-X><lt><0x3B00><dump after login><dump>é<child>q</child>";
+  const char* script =
+      "ab<Enter>\n<F1><ctrl-e><Alt-X><lt><0x3B00><dump after login><dump>é<child><Wait C:\\X<gt>>q</child>";
   const struct { ScriptItemKind kind; uint16_t key; const char* text; } expected[] = {
       {ScriptItemKind::key, 0x1E61, ""},    {ScriptItemKind::key, 0x3062, ""},
       {ScriptItemKind::key, 0x1C0D, ""},    {ScriptItemKind::key, 0x3B00, ""},
@@ -24,7 +25,7 @@ TEST(VideoHeadlessScript, ItemsOfAScript) {
       {ScriptItemKind::key, 0x333C, ""},    {ScriptItemKind::key, 0x3B00, ""},
       {ScriptItemKind::dump, 0, "after login"}, {ScriptItemKind::dump, 0, ""},
       {ScriptItemKind::key, 0x0082, ""},    {ScriptItemKind::child_begin, 0, ""},
-      {ScriptItemKind::key, 0x1071, ""},    {ScriptItemKind::child_end, 0, ""},
+      {ScriptItemKind::wait, 0, "C:\\X<gt>"}, {ScriptItemKind::key, 0x1071, ""},    {ScriptItemKind::child_end, 0, ""},
       {ScriptItemKind::end, 0, ""},
   };
   size_t pos = 0;
@@ -37,7 +38,7 @@ TEST(VideoHeadlessScript, ItemsOfAScript) {
 }
 
 TEST(VideoHeadlessScript, UnknownNamesAndOpenTagsAreErrors) {
-  for (const char* script : {"<Entr>", "a<b", "<>", "\xFF"}) {
+  for (const char* script : {"<Entr>", "a<b", "<>", "\xFF", "<wait >", "<wait abc"}) {
     size_t pos = 0;
     ScriptItem item;
     do {
@@ -133,6 +134,28 @@ TEST(VideoHeadlessFront, ChildSectionsGoOnlyToAChild) {
   // The program reads b, passes over the section no child took, and reads c.
   EXPECT_EQ(bios_read_key(), 0x3062);
   EXPECT_EQ(bios_read_key(), 0x2E63);
+}
+
+// A section's keys wait until the screen shows the text; the program's own wait looks
+// at the screen as it is.
+TEST(VideoHeadlessFront, WaitHoldsAChildSectionUntilTheScreenShowsTheText) {
+  HeadlessRun run("<child><wait a<gt>b>q</child>");
+  uint16_t key = 0;
+  EXPECT_EQ(front_take_key(&key), 2);
+  EXPECT_EQ(front_take_key(&key), 2);
+  for (char c : std::string("a>b")) bios_teletype(uint8_t(c), 0);
+  EXPECT_EQ(front_take_key(&key), 1);
+  EXPECT_EQ(key, 0x1071);
+  EXPECT_EQ(front_take_key(&key), 0);
+}
+
+TEST(VideoHeadlessFrontDeathTest, WaitForATextTheWaitingProgramDoesNotShowEndsTheRun) {
+  EXPECT_EXIT(
+      {
+        HeadlessRun run("<wait nowhere>x");
+        bios_read_key();
+      },
+      ::testing::ExitedWithCode(exit_wait_not_shown), "the screen does not show \"nowhere\"");
 }
 
 TEST(VideoHeadlessFrontDeathTest, UsedUpScriptEndsWithAFinalDump) {

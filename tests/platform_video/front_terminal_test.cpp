@@ -92,9 +92,10 @@ const TypedKey foreign_keys[] = {
     {"\033Oy", 0x4939},
 };
 
-// A keystroke within two seconds, so a key the front drops fails the test, never hangs it.
+// A keystroke within twenty seconds, so a key the front drops fails the test, never
+// hangs it.
 int read_key_soon(uint16_t* key) {
-  for (int waited = 0; waited < 2000; waited += 5) {
+  for (int waited = 0; waited < 20000; waited += 5) {
     if (terminal_read_key(false, key)) return 1;
     usleep(5000);
   }
@@ -261,7 +262,7 @@ TEST_F(TerminalOnPipes, CtrlCOrEscTwiceAtTheNoticeEndTheProgram) {
           terminal_flush();
           type_bytes(keys);
           uint16_t key;
-          for (int i = 0; i < 100; ++i) {
+          for (int i = 0; i < 2000; ++i) {  // Ctrl-C or Esc twice end it long before
             if (terminal_read_key(false, &key)) std::_Exit(1);  // no key gets through
             usleep(10000);
           }
