@@ -5,6 +5,12 @@
 #   create   pkarc -a time / `arc a` time                              (goal <= 0.5)
 #   extract  pkxarc -e time / `arc x` time, and / nomarch time         (goals <= 0.5, 0.33)
 #   test     pkxarc -t time / `arc t` time, and / `nomarch -t` time    (goals <= 0.5, 0.33)
+#   create on one core: CPU time per MB / arc a's                      (goal <= 1.0)
+#   create on two cores: pkarc -a time / `arc a` time                  (goal <= 0.6)
+#   list     pkarc -v time / `arc l` time, on an archive of LIST_FILES small files
+#            (default 151)                                             (goal <= 1.0)
+# The short runs are timed with arc_measure (built with the benchmarks, beside dosbin/)
+# when it is there: the median of many runs of the program alone.
 # Run by hand, on a release build:  bench/arc/compare.sh [DOSBIN] [CORPUS_DIR]
 #   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVEL_TESTS=OFF -DTOVEL_BENCH=OFF
 #   cmake --build build-release --target pkarc pkxarc && bench/arc/compare.sh build-release/dosbin
@@ -13,8 +19,10 @@
 set -euo pipefail
 export LC_ALL=C
 bin=$(realpath "${1:-build/dosbin}")
+measure=$(dirname "$bin")/arc_measure
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+echo "cores: $(nproc) (the CPUs this run may use)"
 corpus="$work/corpus"
 mkdir -p "$corpus"
 if [ -n "${2:-}" ]; then
@@ -75,3 +83,37 @@ printf 'extract  pkxarc / arc x              %s   (goal <= 0.5)\n' "$(ratio "$t_
 printf 'extract  pkxarc / nomarch            %s   (goal <= 0.33)\n' "$(ratio "$t_pkxarc_x" "$t_nomarch_x")"
 printf 'test     pkxarc / arc t              %s   (goal <= 0.5)\n' "$(ratio "$t_pkxarc_t" "$t_arc_t")"
 printf 'test     pkxarc / nomarch -t         %s   (goal <= 0.33)\n' "$(ratio "$t_pkxarc_t" "$t_nomarch_t")"
+
+# Wall and CPU seconds of a command in a directory: arc_measure's medians of RUNS runs,
+# else the best of five by the clock (wall only; the CPU figure is then the wall).
+figures() {
+  local dir=$1 runs=$2; shift 2
+  if [ -x "$measure" ]; then
+    (cd "$dir" && "$measure" -n "$runs" "$@" || true) | cut -d' ' -f1,2
+  else
+    local t; t=$(timed "$dir" "$@"); echo "$t $t"
+  fi
+}
+mb=$(echo "scale=6; $(du -cb "$corpus"/* | tail -1 | cut -f1) / 1000000" | bc -l)
+if command -v taskset > /dev/null && taskset -c 0 true 2> /dev/null; then
+  set -- $(figures "$corpus" 3 taskset -c 0 sh -c "rm -f ../P1.ARC; '$bin/pkarc' -a ../P1.ARC '*.*'") \
+         $(figures "$corpus" 3 taskset -c 0 sh -c "rm -f ../A1.ARC; arc a ../A1.ARC $files")
+  printf 'create, one core: CPU per MB  pkarc %.1f ms  arc a %.1f ms  ratio %s   (goal <= 1.0)\n' \
+    "$(echo "$2 * 1000 / $mb" | bc -l)" "$(echo "$4 * 1000 / $mb" | bc -l)" "$(ratio "$2" "$4")"
+  if taskset -c 0,1 true 2> /dev/null; then
+    set -- $(figures "$corpus" 3 taskset -c 0,1 sh -c "rm -f ../P2.ARC; '$bin/pkarc' -a ../P2.ARC '*.*'") \
+           $(figures "$corpus" 3 taskset -c 0,1 sh -c "rm -f ../A2.ARC; arc a ../A2.ARC $files")
+    printf 'create, two cores: pkarc / arc a      %s   (goal <= 0.6)\n' "$(ratio "$1" "$3")"
+  fi
+fi
+
+# Listing a corpus of small files: what counts is the start and the listing itself.
+mkdir -p "$work/list"
+n=0
+for f in /usr/include/*.h; do
+  [ "$n" -lt "${LIST_FILES:-151}" ] || break
+  n=$((n + 1)); cp "$f" "$work/list/L$n.H"
+done
+(cd "$work/list" && "$bin/pkarc" -a ../LP.ARC '*.*' > /dev/null && arc a ../LA.ARC * > /dev/null 2>&1)
+set -- $(figures "$work" 21 "$bin/pkarc" -v LP.ARC) $(figures "$work" 21 arc l LA.ARC)
+printf 'list %d files: pkarc -v / arc l     %s   (goal <= 1.0)\n' "$n" "$(ratio "$1" "$3")"
