@@ -359,7 +359,9 @@ void dos_replace_flush();
 // path on the thread that uses the other services and creates nothing: 0, an error
 // as dos_replace_open's, or DOS_FILE_EXISTS when the name exists (or the file cannot
 // be made this way): dos_replace_open then does it. dos_new_file_write creates the
-// file unnamed (or under a scratch name), writes it, stamps it and links it in;
+// file unnamed (or under a scratch name), writes it, stamps it and links it in, and
+// with start_writing has the host start writing it to disk at once (for files made on
+// several threads, so the flush at exit finds little left; on one CPU it only costs);
 // result 0, DOS_ACCESS_DENIED (nothing is left: no name, no scratch file), or
 // DOS_FILE_EXISTS when the name was taken meanwhile.
 struct DosNewFile {
@@ -369,7 +371,7 @@ struct DosNewFile {
   int64_t stamp = 0;    // host modification time
 };
 int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFile* file);
-int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size);
+int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size, bool start_writing = false);
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
 

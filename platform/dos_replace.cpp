@@ -287,7 +287,7 @@ int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFil
 
 // Created, written, stamped and linked in as a replacement of a new name is; touches
 // nothing shared but the fault-point count, so it runs on any thread.
-int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size) {
+int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size, bool start_writing) {
   Replacement r;
   r.dir_fd = file.dir_fd;
   r.name = file.name;
@@ -307,7 +307,7 @@ int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size
   if (error == 0 && futimens(r.fd, times) != 0) error = DOS_ACCESS_DENIED;
   // Its writing to disk starts now, side by side with the others, so the flush at
   // exit finds little left to do.
-  if (error == 0) sync_file_range(r.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (error == 0 && start_writing) sync_file_range(r.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (error == 0) dos_fault_point();  // where a commit flushes the file
   if (error == 0 && (error = put_in_place(&r)) != 0 && errno == EEXIST) error = DOS_FILE_EXISTS;
   if (error == 0) dos_fault_point();  // where a commit flushes the directory

@@ -96,7 +96,7 @@ void write_files(FileWriters& w) {
     w.queue.erase(w.queue.begin(), w.queue.begin() + long(share));
     hold.unlock();
     for (FileJob* job : taken) {
-      job->result = dos_new_file_write(job->file, job->bytes.data(), job->bytes.size());
+      job->result = dos_new_file_write(job->file, job->bytes.data(), job->bytes.size(), true);
       job->bytes = {};
       job->done.store(true, std::memory_order_release);
     }
