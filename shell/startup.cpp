@@ -268,15 +268,17 @@ void take_program_names() {
 }
 
 // Step 21: archiver and extractor found, both with an extension, the viewer found.
+// Only whether each is found matters here (each run looks for its program again), so
+// the cheap check serves: it lists no PATH directory when the program is where it
+// usually is.
 bool check_programs() {
-  char path[dos_path_size];
   const char* archiver = shell.config.archiver_name;
   const char* extractor = shell.config.extractor_name;
-  if (!find_program(archiver, path, sizeof path)) {
+  if (!dos_program_exists(archiver)) {
     tty_printf("ARC Program %s not found in path.\n", archiver);
     return false;
   }
-  if (!find_program(extractor, path, sizeof path)) {
+  if (!dos_program_exists(extractor)) {
     tty_printf("DEARC Program %s not found in path.\n", extractor);
     return false;
   }
@@ -289,7 +291,7 @@ bool check_programs() {
     return false;
   }
   take_program_names();
-  if (!find_program(viewer_file, path, sizeof path)) {
+  if (!dos_program_exists(viewer_file)) {
     tty_printf("Program list not found in path.\n");
     return false;
   }
