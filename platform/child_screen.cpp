@@ -317,7 +317,9 @@ void show(ScreenRun* run) {
 int child_run_on_screen(const ChildSpec& spec) {
   static ScreenRun run;
   run = ScreenRun{};
-  run.rows = std::clamp(int(bios_data_byte(0x84)) + 1, 25, max_rows);
+  // The rows the user sees, so nothing the child draws is hidden (fewer than the PC's
+  // on a short terminal).
+  run.rows = std::clamp(front_child_rows(), 1, max_rows);
   run.mono = bios_data_word(0x63) == 0x3B4;
   run.cells = video_memory(run.mono ? 0xB000 : 0xB800);
   struct winsize size = {};
@@ -341,10 +343,12 @@ int child_run_on_screen(const ChildSpec& spec) {
   // scrolls would be painted from the rows as they are after the scroll.
   preload(&run);
 
+  front_hold_child_rows(run.rows);
   show(&run);  // the screen as the shell left it, before the child takes over
   pid_t pid = child_spawn(spec, slave);
   close(slave);
   if (pid < 0) {
+    front_hold_child_rows(0);
     vterm_free(run.vt);
     close(master);
     return -1;
@@ -416,6 +420,7 @@ int child_run_on_screen(const ChildSpec& spec) {
   }
   if (terminal_open) read_output(&run, master, &last_output);
   vterm_screen_flush_damage(run.screen);
+  front_hold_child_rows(0);
   show(&run);
   vterm_free(run.vt);
   close(master);

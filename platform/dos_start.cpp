@@ -185,6 +185,12 @@ int dos_setenv(const char* name, const char* value) {
   return 0;
 }
 
+// A variable of this program's DOS environment that started programs do not get.
+void dos_put_own_variable(const char* name, const char* value) {
+  dos_ensure_started();
+  put_variable(&dos_world.environment, name, value, true);
+}
+
 // The companion directory in DOS form.
 const char* dos_companion_dir() {
   dos_ensure_started();

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +30,9 @@ constexpr int escape_delay_ms = 25;
 constexpr int fewest_lines = 20;
 // Ends the program from the notice, as an interrupted program ends.
 constexpr int notice_exit_status = 130;
+// Shift-Up and Shift-Down, which move the view of a short terminal: no PC keystroke
+// has these values.
+constexpr uint16_t view_up = 0xFF01, view_down = 0xFF02;
 
 static struct {
   SCREEN* screen = nullptr;
@@ -49,6 +53,11 @@ static struct {
   int notice_lines = 0, notice_columns = 0;  // the size it names
   int notice_escapes = 0;  // Esc keys typed in a row at the notice
   int top = -1;  // first PC row shown on a short terminal; -1 while it shows them all
+  int requested_top = -1;  // where the user moved the view to, for the next flush
+  int pinned_rows = 0;  // a child runs on the first pinned_rows rows: the view holds them
+  const char* title_start = nullptr;  // terminfo tsl and fsl: the terminal's title line
+  const char* title_end = nullptr;
+  std::string title;  // what the title shows, "" when it was not set
   bool hinted = false;  // the hint about a taller terminal has been shown
   int hint_line = -1;  // terminal line the hint is on, -1 when it is not shown
   bool hint_done = false;  // a key came while the hint was shown: it goes at the next flush
@@ -125,6 +134,12 @@ bool terminal_start(FILE* out, FILE* in, const char* type) {
   term.clear = string_capability("smcup") ? nullptr : string_capability("clear");
   term.notice_escapes = 0;
   term.top = -1;
+  term.requested_top = -1;
+  term.pinned_rows = 0;
+  term.title_start = string_capability("tsl");
+  term.title_end = string_capability("fsl");
+  if (!term.title_start || !term.title_end) term.title_start = term.title_end = nullptr;
+  term.title.clear();
   term.hinted = false;
   term.hint_line = -1;
   term.hint_done = false;
@@ -136,6 +151,8 @@ bool terminal_start(FILE* out, FILE* in, const char* type) {
 void terminal_size(int* rows, int* columns) {
   getmaxyx(stdscr, *rows, *columns);
 }
+
+int terminal_colours() { return term.colours; }
 
 // The descriptor keys arrive on, for the child runner's poll.
 int terminal_input_fd() { return term.in ? fileno(term.in) : -1; }
@@ -253,7 +270,7 @@ static void show_cursor_shape(int cursor) {
 // The hint shown once when the terminal shows only part of the PC screen.
 static std::string hint_text(int lines, int rows) {
   std::string text = "Showing " + std::to_string(lines) + " of " + std::to_string(rows) +
-                     " rows, following the cursor; a taller terminal shows them all.";
+                     " rows; Shift-Up and Shift-Down move the view.";
   text.resize(screen_columns, ' ');
   return text;
 }
@@ -268,24 +285,33 @@ static void draw_row(int line, int row, bool all, const VideoView& view) {
   }
 }
 
-// The first and last PC rows that differ from what the last flush sent (every row
-// when all is set); -1 when none does.
-static void changed_rows(const VideoView& view, bool all, int* first, int* last) {
+// A character that shows nothing.
+static bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
+
+// The first and last PC rows the update wrote: rows that differ from what the last
+// flush sent (every row when all is set) and have something on them; -1 when none.
+static void written_rows(const VideoView& view, bool all, int* first, int* last) {
   *first = *last = -1;
   for (int row = 0; row < view.rows; ++row) {
     size_t at = size_t(row) * screen_columns * 2;
     if (!all && std::memcmp(view.cells + at, term.shown + at, screen_columns * 2) == 0) continue;
+    bool written = false;
+    for (int column = 0; column < screen_columns && !written; ++column) written = !is_blank(view.cells[at + column * 2]);
+    if (!written) continue;
     if (*first < 0) *first = row;
     *last = row;
   }
 }
 
-// The first PC row to show on a terminal of the given lines, by the rule of
+// The first PC row to show on a terminal of the given lines: where the user moved the
+// view, row 0 while a child runs on the rows in view, else by the rule of
 // front_viewport.h.
 static int choose_top(const VideoView& view, int lines, bool all) {
-  ViewportInput in{view.rows, lines, term.top, -1, -1, view.cursor_visible ? view.cursor_row : -1, -1, -1};
   if (lines >= view.rows) return 0;
-  changed_rows(view, all, &in.first_changed, &in.last_changed);
+  if (term.pinned_rows > 0) return 0;
+  if (term.requested_top >= 0) return std::min(term.requested_top, view.rows - lines);
+  ViewportInput in{view.rows, lines, term.top, -1, -1, view.cursor_visible ? view.cursor_row : -1, -1, -1};
+  written_rows(view, all, &in.first_changed, &in.last_changed);
   if (in.first_changed >= 0 && in.last_changed - in.first_changed + 1 > lines)
     highlight_rows(view.cells, in.first_changed, in.last_changed, &in.marker_first, &in.marker_last);
   return viewport_top(in);
@@ -308,6 +334,33 @@ static void update_hint(const VideoView& view, int lines, int top) {
   mvwchgat(stdscr, line, 0, screen_columns, A_REVERSE, 0, nullptr);
 }
 
+// While the terminal shows only part of the PC screen, its title line (where it has
+// one) shows the text of the PC's top row, the title of what is on the screen (the
+// open archive's name), so that it can be told whatever part is in view.
+static void update_title(const VideoView& view, int lines) {
+  if (!term.title_start || lines >= view.rows) return;
+  std::string text;
+  char utf8[4];
+  for (int column = 0; column < screen_columns; ++column) {
+    uint8_t ch = view.cells[column * 2];
+    // Frame characters and shades (B0h-DFh) are no text of the title.
+    if (ch >= 0xB0 && ch <= 0xDF) ch = ' ';
+    if (is_blank(ch) && (text.empty() || text.back() == ' ')) continue;
+    text.append(utf8, size_t(utf8_encode(cp437_to_unicode(ch), utf8)));
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.empty() || text == term.title) return;
+  wrefresh(stdscr);  // what ncurses holds goes first
+  // The terminal's own title is pushed first (xterm's title stack), to come back at
+  // the end; a terminal without the stack ignores this.
+  if (term.title.empty()) std::fputs("\033[22;0t", term.out);
+  term.title = text;
+  std::fputs(term.title_start, term.out);
+  std::fputs(text.c_str(), term.out);
+  std::fputs(term.title_end, term.out);
+  std::fflush(term.out);
+}
+
 // Draws the cells that differ from what the terminal shows (all of them after a
 // change of rows, blink or mode, or when a short terminal's window moves), the
 // cursor, a pending bell. A terminal of fewer lines than the PC screen shows the
@@ -325,6 +378,7 @@ void terminal_flush() {
   }
   bool all = !term.valid || term.notice || view.rows != term.rows || view.blink != term.blink || view.mono != term.mono;
   int top = choose_top(view, lines, all);
+  term.requested_top = -1;
   bool moved = top != (term.top < 0 ? 0 : term.top);
   if (all) werase(stdscr);
   int shown_rows = lines < view.rows ? lines : view.rows;
@@ -344,7 +398,9 @@ void terminal_flush() {
     show_cursor_shape(cursor);
     term.cursor = cursor;
   }
-  if (view.cursor_visible) wmove(stdscr, view.cursor_row - top, view.cursor_column);
+  if (view.cursor_visible && view.cursor_row - top >= 0 && view.cursor_row - top < lines)
+    wmove(stdscr, view.cursor_row - top, view.cursor_column);
+  update_title(view, lines);
   if (machine.counters.bells != term.bells) {
     term.bells = machine.counters.bells;
     beep();
@@ -389,6 +445,8 @@ static uint16_t after_escape() {
         break;
       }
       body += char(c);
+      if (final && introducer == '[' && (body == "1;2A" || body == "a")) return view_up;
+      if (final && introducer == '[' && (body == "1;2B" || body == "b")) return view_down;
       if (final) return bios_key_for_sequence(introducer, body);
     }
     if (!body.empty()) return 0;
@@ -399,6 +457,20 @@ static uint16_t after_escape() {
   if (uint16_t alt = bios_alt_key(next)) return alt;
   unget_wch(wchar_t(next));
   return key_esc;
+}
+
+// Moves the view of a short terminal by a row; false when the terminal shows all rows
+// (or a child holds the view).
+static bool move_view(int step) {
+  VideoView view = video_view();
+  int lines, columns;
+  getmaxyx(stdscr, lines, columns);
+  if (term.notice || lines >= view.rows || term.pinned_rows > 0) return false;
+  int top = term.top < 0 ? 0 : term.top;
+  term.requested_top = std::clamp(top + step, 0, view.rows - lines);
+  if (term.hint_line >= 0) term.hint_done = true;
+  terminal_flush();
+  return true;
 }
 
 // Keys from ncurses as BIOS keystrokes; a resize repaints and keys without a
@@ -420,7 +492,9 @@ int terminal_read_key(bool wait, uint16_t* bios_key) {
       terminal_flush();
       continue;
     }
-    if (kind == KEY_CODE_YES) {
+    if (kind == KEY_CODE_YES && (ch == KEY_SR || ch == KEY_SF)) {
+      key = ch == KEY_SR ? view_up : view_down;
+    } else if (kind == KEY_CODE_YES) {
       key = bios_key_for_terminal(true, ch);
     } else if (ch == 27) {
       key = after_escape();
@@ -428,6 +502,10 @@ int terminal_read_key(bool wait, uint16_t* bios_key) {
       key = bios_key_for_terminal(false, ch);
     }
     if (key == 0) continue;
+    if (key == view_up || key == view_down) {
+      if (move_view(key == view_up ? -1 : 1)) continue;
+      key = key == view_up ? key_up : key_down;  // all rows in view: the arrow itself
+    }
     if (term.notice) {
       // Keys are the program's only once it shows; Ctrl-C or two Esc end it here.
       term.notice_escapes = key == key_esc ? term.notice_escapes + 1 : 0;
@@ -443,6 +521,17 @@ int terminal_read_key(bool wait, uint16_t* bios_key) {
   }
 }
 
+// The rows a child gets: those in view (all of them on a tall terminal), so nothing it
+// draws is hidden. The view holds them until the child ends.
+int terminal_child_rows(int pc_rows) {
+  if (!term.active) return pc_rows;
+  int lines, columns;
+  getmaxyx(stdscr, lines, columns);
+  return lines >= pc_rows || lines < fewest_lines ? pc_rows : lines;
+}
+
+void terminal_hold_child_rows(int rows) { term.pinned_rows = rows; }
+
 // endwin leaves the alternate screen and restores the terminal's modes. The cursor
 // gets the terminal's own shape (DECSCUSR 0, not terminfo's Se, which names a fixed
 // one); a terminal without an alternate screen is cleared so no picture stays.
@@ -450,6 +539,7 @@ void terminal_stop() {
   if (!term.active) return;
   term.active = false;
   if (term.shape_changed) send_sequence(tiparm(term.set_shape, 0));
+  if (!term.title.empty()) send_sequence("\033[23;0t");
   endwin();
   if (term.clear) {
     terminal_put_padded(term.clear, term.out);

@@ -28,6 +28,12 @@ void terminal_invalidate();
 // dropped, and Ctrl-C or Esc twice end the program with status 130 (terminal restored).
 int terminal_read_key(bool wait, uint16_t* bios_key);
 int terminal_input_fd();
+// The colours the terminal shows: 16, 8, or 0 for none.
+int terminal_colours();
+// The rows of the PC screen a child program runs on: the ones the terminal shows.
+int terminal_child_rows(int pc_rows);
+// While rows > 0 the view shows PC rows 0 to rows - 1 (a child runs on them).
+void terminal_hold_child_rows(int rows);
 // Gives the terminal back: main screen, modes as they were. Safe more than once.
 void terminal_stop();
 

@@ -8,6 +8,7 @@
 #include "archive/archive.h"
 #include "file_list/file_list.h"
 #include "platform/dos.h"
+#include "platform/pc.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
 #include "text/text.h"
@@ -28,8 +29,10 @@ bool name_taken(const char* name) {
   return dos_find_first(name, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY, &find) == 0;
 }
 
-// Waits for a key and ends the program; the start-up failures all end this way.
+// Waits for a key and ends the program; the start-up failures all end this way. What
+// the screen shows is written to standard error too once the terminal is given back.
 [[noreturn]] void stop_after_key(int status) {
+  pc_report_at_exit();
   read_key();
   end_program(status);
 }
@@ -174,7 +177,7 @@ void out_of_memory() {
   tty_printf("Files Per Arc to handle = %d Files per dir=%d\n", shell.files_per_archive,
              shell.files_per_directory);
   tty_printf("\nPress any key to continue");
-  stop_after_key(0);
+  stop_after_key(1);  // a failure: never status 0
 }
 
 // std::exit runs the handlers last registered first: restore_at_exit, then the PC's own
@@ -330,6 +333,6 @@ void start_shell(int argc, char** argv) {
   shell.list_save = static_cast<uint8_t*>(allocate_table(shell.screen_bytes, 1));
   if (shell.window_save == nullptr || shell.list_save == nullptr) out_of_memory();
   clear_screen(shell.colour_words[role_command_screen]);  // 20
-  if (!check_programs()) stop_after_key(0);             // 21
+  if (!check_programs()) stop_after_key(1);             // 21: a failure, not status 0
   allocate_tables();                                    // 22
 }

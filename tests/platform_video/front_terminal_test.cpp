@@ -273,26 +273,30 @@ TEST_F(TerminalOnPipes, CtrlCOrEscTwiceAtTheNoticeEndTheProgram) {
 }
 
 // A terminal of 20 lines or more but fewer than the PC's shows a window of the PC
-// screen, with a hint until the first key; the hint comes once.
+// screen, with a hint until the first key (the hint comes once); the window starts at
+// the top, follows what is written, and Shift-Up and Shift-Down move it.
 TEST_F(TerminalOnPipes, ShortTerminalShowsPartOfThePcScreenWithAHintOnce) {
   start("xterm-256color", "24");
   draw_sample();
   terminal_flush();
   std::string first = sent();
-  const char* hint = "Showing 24 of 25 rows, following the cursor; a taller terminal shows them all.";
+  const char* hint = "Showing 24 of 25 rows; Shift-Up and Shift-Down move the view.";
   EXPECT_NE(first.find(hint), std::string::npos);
   EXPECT_EQ(first.find("This terminal is"), std::string::npos);
-  // The window starts at the bottom: row 0's corner is not shown, until the cursor
-  // goes there.
   EXPECT_NE(first.find('B'), std::string::npos);
-  EXPECT_EQ(first.find("\xE2\x95\x94"), std::string::npos);
-  bios_set_cursor_pos(0, 0, 1);
+  EXPECT_NE(first.find("\xE2\x95\x94"), std::string::npos);  // row 0's corner
+  // A line written on the bottom row, the cursor after it: the window goes down.
+  bios_set_cursor_pos(0, 24, 0);
+  bios_write_cells(0, 'Z', 0x07, 1);
+  bios_set_cursor_pos(0, 24, 1);
   terminal_flush();
-  EXPECT_NE(sent().find("\xE2\x95\x94"), std::string::npos);
-  type_bytes("a");
+  EXPECT_NE(sent().find('Z'), std::string::npos);
+  // Shift-Up brings row 0 back; the key after it is the program's.
+  type_bytes("\033[1;2Aa");
   uint16_t key = 0;
   ASSERT_EQ(read_key_soon(&key), 1);
   EXPECT_EQ(key, 0x1E61);
+  EXPECT_NE(sent().find("\xE2\x95\x94"), std::string::npos);
   terminal_invalidate();
   terminal_flush();
   EXPECT_EQ(sent().find("Showing"), std::string::npos);
