@@ -17,6 +17,10 @@ std::string terminal_refusal(const char* type, int fd);
 bool terminal_start(FILE* out, FILE* in, const char* type);
 // Sends a terminfo string capability to out with its padding (tputs).
 void terminal_put_padded(const char* capability, FILE* out);
+// Appends it, with its padding, to a text.
+void terminal_append_padded(const char* capability, std::string* out);
+// Terminfo's am and xenl of the terminal in use.
+void terminal_margins(bool* auto_margin, bool* wrap_waits);
 // Rows and columns of the terminal.
 void terminal_size(int* rows, int* columns);
 // Sends what changed on the PC screen since the last flush (or the size notice).
