@@ -506,6 +506,21 @@ TEST_F(TovelPane, FailureMessageIsSeenAndStaysAfterTheEnd) {
   EXPECT_EQ(display("#{alternate_on}"), "0");
 }
 
+// Keys typed while the extractor runs, which it never reads, are tovel's when it is
+// back: E, Down, Down leave the marker on the third member.
+TEST_F(TovelPane, KeysTheChildNeverReadsAreKept) {
+  start_tovel("T.ARC 2>/dev/null");
+  ASSERT_TRUE(wait_for(title_on_top)) << capture_text();
+  send_key("E Down Down");
+  EXPECT_TRUE(wait_for([](const Pane& p) {
+    for (size_t r = 0; r < p.size(); ++r)
+      if (row_text(p, r).rfind("│════════>M03.TXT", 0) == 0) return true;
+    return false;
+  })) << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
+}
+
 // Standard input from /dev/null: the keys come from the terminal all the same.
 TEST_F(TovelPane, StandardInputThatIsNoTerminal) {
   start_tovel("T.ARC </dev/null 2>/dev/null");
