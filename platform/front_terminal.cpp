@@ -36,6 +36,12 @@ constexpr int notice_exit_status = 130;
 // has these values.
 constexpr uint16_t view_up = 0xFF01, view_down = 0xFF02;
 
+// How the terminal writes a cell: its colours and attributes.
+struct Ink {
+  int fg = -1, bg = -1;  // terminal colours, -1 none (a terminal without colours)
+  bool bold = false, blink = false, reverse = false, underline = false;
+};
+
 static struct {
   SCREEN* screen = nullptr;
   FILE* in = nullptr;
@@ -66,10 +72,7 @@ static struct {
   int bells = 0;
   // The terminal's state as the cells are sent (ncurses draws only the notice).
   std::string pending;  // output gathered for the next send
-  struct Ink {
-    int fg = -1, bg = -1;  // terminal colours, -1 none (a terminal without colours)
-    bool bold = false, blink = false, reverse = false, underline = false;
-  } ink;
+  Ink ink;
   bool ink_known = false;  // ink is what the terminal writes in
   int at_line = -1, at_column = -1;  // the terminal's cursor, -1 when not known
   bool dirty[max_screen_rows] = {};  // rows whose terminal line does not hold shown[]
@@ -191,10 +194,10 @@ void terminal_invalidate() {
 // its adapter does: underline for foreground 1, reverse for 70h, nothing for 00h,
 // intensity for bit 3. Without colours, reverse stands for a background at least as
 // light as the foreground, bold for a bright foreground.
-static decltype(term.ink) ink_of(uint8_t attr, const VideoView& view) {
+static Ink ink_of(uint8_t attr, const VideoView& view) {
   int foreground = attr & 15;
   int background = attr >> 4 & 7;
-  decltype(term.ink) ink;
+  Ink ink;
   if (view.mono) {
     int kind = attr & 0x77;
     if (kind == 0) {
@@ -245,7 +248,7 @@ static bool sgr_parameters(const std::string& sequence, std::string* parameters)
 
 // Switches the terminal to the ink: attributes it must drop first through sgr0, then
 // what it lacks; colour and attribute sequences of the SGR form go as one.
-static void put_ink(const decltype(term.ink)& want) {
+static void put_ink(const Ink& want) {
   auto& have = term.ink;
   if (term.ink_known && have.fg == want.fg && have.bg == want.bg && have.bold == want.bold &&
       have.blink == want.blink && have.reverse == want.reverse && have.underline == want.underline)
@@ -504,7 +507,7 @@ static void update_hint(const VideoView& view, int lines, int top) {
   if (term.hint_line >= 0 && term.hint_line != line) draw_row(term.hint_line, term.hint_line + top, true, view, lines);
   term.hinted = true;
   term.hint_line = line;
-  decltype(term.ink) reverse;
+  Ink reverse;
   reverse.reverse = true;
   put_move(line, 0);
   put_ink(reverse);
