@@ -40,44 +40,75 @@ int read_byte(uint16_t handle) {
   return byte;
 }
 
-// Walks the header chain; the file is open. Steps as the reader's loop: marker, type,
-// rest of the header, skip the data, mask, keep.
+// Reads the header at the file position into entry and moves past the member's data;
+// the file is open. Steps as the reader's loop: marker, type, rest of the header, skip
+// the data. *at_end is set at the end mark (entry's type byte then 0).
+int16_t next_header(uint16_t handle, ArcEntry& entry, bool* at_end) {
+  *at_end = false;
+  if (read_byte(handle) != header_marker) return read_not_archive;
+  int type = read_byte(handle);
+  if (type < 0) return read_not_archive;
+  entry.method = static_cast<uint8_t>(type);
+  if (type == end_of_archive) {
+    *at_end = true;
+    return read_ok;
+  }
+  if (type > last_known_type) return read_not_archive;
+
+  bool long_header = type != 1;
+  uint8_t rest[long_header_rest];
+  uint16_t wanted = long_header ? long_header_rest : short_header_rest;
+  uint16_t got = 0;
+  if (dos_read(handle, rest, wanted, &got) != 0 || got != wanted) return read_corrupt;
+  take_header(entry, rest, long_header);
+  entry.name[sizeof entry.name - 1] = '\0';  // a damaged name still ends in its field
+
+  // Skipping past the end of the file succeeds; a cut member shows at the next marker.
+  // A size the forward move cannot take (2 GiB or more) would move backwards and could
+  // read the same header for ever.
+  if (entry.size > uint32_t(INT32_MAX)) return read_corrupt;
+  uint32_t position = 0;
+  if (dos_seek(handle, static_cast<int32_t>(entry.size), DOS_SEEK_CURRENT, &position) != 0)
+    return read_corrupt;
+  return read_ok;
+}
+
+// True when the member passes the mask (or there is none).
+bool passes_mask(const ArcEntry& entry) {
+  if (shell.entry_mask[0] == '\0') return true;
+  char normalised[normalised_name_length + 1];
+  normalise_name(entry.name, normalised);
+  return match_mask(normalised, shell.entry_mask) == 0;
+}
+
+// The members past a full table are counted from their headers alone, so the window
+// can say how many it leaves out. Damage there leaves the listing as it is: the count
+// stops at it.
+void count_rest(uint16_t handle) {
+  ArcEntry scratch{};
+  bool at_end = false;
+  while (next_header(handle, scratch, &at_end) == read_ok && !at_end)
+    if (passes_mask(scratch)) ++shell.member_count;
+}
+
+// Walks the header chain into the table; the file is open. A member the mask drops
+// leaves its slot to the next one.
 int16_t walk_headers(uint16_t handle) {
   int16_t i = 0;
   for (;;) {
-    if (read_byte(handle) != header_marker) return read_not_archive;
-    int type = read_byte(handle);
-    if (type < 0) return read_not_archive;
     ArcEntry& entry = shell.entry_table[i];
-    entry.method = static_cast<uint8_t>(type);
-    if (type == end_of_archive) return read_ok;
-    if (type > last_known_type) return read_not_archive;
-
-    bool long_header = type != 1;
-    uint8_t rest[long_header_rest];
-    uint16_t wanted = long_header ? long_header_rest : short_header_rest;
-    uint16_t got = 0;
-    if (dos_read(handle, rest, wanted, &got) != 0 || got != wanted) return read_corrupt;
-    take_header(entry, rest, long_header);
-    entry.name[sizeof entry.name - 1] = '\0';  // a damaged name still ends in its field
-
-    // Skipping past the end of the file succeeds; a cut member shows at the next marker.
-    // A size the forward move cannot take (2 GiB or more) would move backwards and could
-    // read the same header for ever.
-    if (entry.size > uint32_t(INT32_MAX)) return read_corrupt;
-    uint32_t position = 0;
-    if (dos_seek(handle, static_cast<int32_t>(entry.size), DOS_SEEK_CURRENT, &position) != 0)
-      return read_corrupt;
-
-    if (shell.entry_mask[0] != '\0') {
-      char normalised[normalised_name_length + 1];
-      normalise_name(entry.name, normalised);
-      if (match_mask(normalised, shell.entry_mask) != 0) continue;  // slot i is reused
-    }
+    bool at_end = false;
+    int16_t result = next_header(handle, entry, &at_end);
+    if (result != read_ok || at_end) return result;
+    if (!passes_mask(entry)) continue;  // slot i is reused
     shell.last_entry = i;
     ++i;
+    shell.member_count = i;
     // The table keeps at most files_per_archive - 1 members, and always the first.
-    if (i > shell.files_per_archive - 2) return read_ok;
+    if (i > shell.files_per_archive - 2) {
+      count_rest(handle);
+      return read_ok;
+    }
   }
 }
 
@@ -100,6 +131,7 @@ void clear_entry_table() {
 // Opens the archive, walks its headers into the entry table, closes it.
 int16_t read_archive(const char* archive_name) {
   shell.last_entry = -1;
+  shell.member_count = 0;
   uint16_t handle = 0;
   if (dos_open_read_ahead(archive_name, &handle) != 0) return read_no_access;
   int16_t result = walk_headers(handle);

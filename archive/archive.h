@@ -35,9 +35,11 @@ extern const char* const reader_messages[4];
 constexpr int normalised_name_length = 12;
 
 // Reads the member headers of the archive into shell.entry_table, keeping only the
-// members that pass shell.entry_mask, and sets shell.last_entry. Stops silently when the
-// table holds files_per_archive - 1 members. Tag words are never written. Returns a
-// ReadResult.
+// members that pass shell.entry_mask, and sets shell.last_entry. Stops filling the
+// table when it holds files_per_archive - 1 members; the headers after them are still
+// walked (their data is not read) to count them: shell.member_count is the number of
+// members that pass the mask, those left out included. Tag words are never written.
+// Returns a ReadResult, which only the members in the table decide.
 int16_t read_archive(const char* archive_name);
 
 // Zero-fills every slot of the entry table, tag words included, for a newly selected

@@ -84,12 +84,18 @@ Outcome run_command_key(const CommandKey& command) {
 }
 
 // ALT-P: the extraction directory, ending in a backslash, or empty when not confirmed.
+// A directory that cannot be put into DOS form is refused, and the one before stays.
 void edit_extract_dir() {
+  char kept[sizeof shell.extract_dir];
+  copy_text(kept, shell.extract_dir);
   if (file_list_dialog('P') != key_enter) {
     shell.extract_dir[0] = '\0';
     return;
   }
-  short_directory(shell.extract_dir, sizeof shell.extract_dir);  // as the extractor's line can carry it
+  if (!take_typed_path(shell.extract_dir, sizeof shell.extract_dir, false)) {
+    copy_text(shell.extract_dir, kept);
+    return;
+  }
   size_t length = strlen(shell.extract_dir);
   if (length == 0 || shell.extract_dir[length - 1] == '\\') return;
   // A path of the field's full 79 characters has no room for the backslash; without it
@@ -191,9 +197,11 @@ int16_t archive_window(int16_t resume) {
   draw_window_frame();
   if (resume != 0) {
     restore_screen(0, 0, shell.last_screen_row, 79, shell.window_save);
-    // A position that does not fit the table would point outside it: start that page
-    // afresh rather than trust the image.
-    if (settle_window_state()) draw_list(window_state.first_shown);
+    // The rows are drawn again from the table: a command may have cleared the tags and
+    // then not run (D answered with N), and the image would still show them. A position
+    // that does not fit the table would point outside it: that page starts afresh.
+    settle_window_state();
+    draw_list(window_state.first_shown);
   } else {
     re_anchor(0);
   }

@@ -27,12 +27,11 @@ const char* option_word(char letter) {
   }
 }
 
-// The typed specification in full: a lone directory (one backslash, no dot) gets its
-// backslash, and a missing name or extension becomes "*". The parts stay in the
-// dialog's four part buffers.
+// The specification in DOS form completed: a lone directory (one backslash, no dot)
+// gets its backslash, and a missing name or extension becomes "*". The parts stay in
+// the dialog's four part buffers.
 void complete_filespec() {
   char* spec = shell.dialog_filespec;
-  short_path(spec, sizeof shell.dialog_filespec);  // a long name typed in full: its alias
   int backslashes = 0;
   for (const char* p = spec; *p != '\0'; ++p) backslashes += *p == '\\';
   if (backslashes == 1 && std::strchr(spec, '.') == nullptr)
@@ -40,7 +39,6 @@ void complete_filespec() {
   split_path(spec, shell.dialog_drive, shell.dialog_dir, shell.dialog_name, shell.dialog_ext);
   if (shell.dialog_name[0] == '\0') copy_text(shell.dialog_name, "*");
   if (shell.dialog_ext[0] == '\0') copy_text(shell.dialog_ext, "*");
-  short_directory(shell.dialog_drive, shell.dialog_dir);  // as the archiver's line can carry it
   join_path(shell.dialog_filespec, shell.dialog_drive, shell.dialog_dir, shell.dialog_name,
             shell.dialog_ext);
 }
@@ -66,8 +64,20 @@ int16_t file_list_dialog(char letter) {
   } else {
     key = edit_long_field(field_row, field_column, shell.dialog_filespec,
                           int16_t(sizeof shell.dialog_filespec - 1), attr, field_width);
-    complete_filespec();
+    // Text that cannot be put into DOS form is not completed: completing it would make
+    // another specification of it. After Enter the user is told, and nothing runs.
+    if (key == key_enter && !take_typed_path(shell.dialog_filespec, sizeof shell.dialog_filespec, true))
+      key = key_esc;
+    else if (key == key_enter || typed_dos_form(shell.dialog_filespec, sizeof shell.dialog_filespec, true) == nullptr)
+      complete_filespec();
   }
   restore_rect(dialog_top, 0, dialog_bottom, 79, save);
   return key;
+}
+
+bool take_typed_path(char* text, size_t capacity, bool in_parts) {
+  const char* refusal = typed_dos_form(text, capacity, in_parts);
+  if (refusal == nullptr) return true;
+  error_box(refusal);
+  return false;
 }

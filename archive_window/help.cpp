@@ -35,15 +35,17 @@ const char* const help_lines[24] = {
 };
 
 // The whole screen in the help colour, the texts from row 1 down; the key that closes
-// it goes back to the caller, which may act on it as if it had been typed there.
+// it goes back to the caller, which may act on it as if it had been typed there. The
+// screen under it is kept in a buffer of its own: the help also opens in the file list
+// window of the create dialog, which keeps the archive window in window_save.
 int16_t help_window() {
   int16_t attr = shell.colour_words[role_help_window];
   int16_t last_row = shell.last_screen_row;
-  save_screen(0, 0, last_row, 79, shell.window_save);
+  save_screen(0, 0, last_row, 79, shell.help_save);
   open_window(0, 0, last_row, 79, attr, attr, window_plain, "HELP WINDOW",
               "ESC | ENTER to exit help or any listed key to perform that function");
   for (int16_t i = 0; help_lines[i][0] != '\0'; ++i) print_at(int16_t(i + 1), 1, attr, "%s", help_lines[i]);
   int16_t key = read_key();
-  restore_screen(0, 0, last_row, 79, shell.window_save);
+  restore_screen(0, 0, last_row, 79, shell.help_save);
   return key == key_esc || key == key_enter ? 0 : key;
 }

@@ -4,11 +4,14 @@
 #include "archive_window/listing.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "archive/archive.h"
 #include "archive_window/archive_window.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
+#include "text/text.h"
 
 WindowState window_state;
 
@@ -20,6 +23,7 @@ constexpr char marker[] = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD>";
 constexpr char no_marker[] = "         ";
 constexpr int16_t marker_width = 9;
 constexpr int16_t list_left = 1, list_right = 78;
+constexpr int16_t password_note_end = 22;  // the column after "[Password being used]"
 
 int16_t colour(int role) { return int16_t(shell.colour_words[role]); }
 
@@ -32,8 +36,11 @@ int16_t page_end(int16_t first) {
 
 void draw_window_frame() {
   int16_t main = colour(role_main_window);
-  open_window(0, 0, shell.last_screen_row, 79, main, main, window_plain, shell.archive_path,
-              window_footer);
+  // The title stands in brackets between the corners: 76 columns of the top row. A
+  // longer path keeps its end, where the archive's name is.
+  char title[sizeof shell.archive_path];
+  copy_text_end(title, shell.archive_path, 76);
+  open_window(0, 0, shell.last_screen_row, 79, main, main, window_plain, title, window_footer);
   print_at(1, 1, colour(role_main_header), "SELECT   %-13.13s  %8s  %8s  %8s  %8s  %11s", "NAME",
            "SIZE", "DATE", "TIME", "LENGTH", "COMPRESSION   ");
   if (shell.extract_switch[0] == 'r') draw_overwrite_mark();
@@ -49,6 +56,15 @@ void draw_separator() {
   fill_rows(2, 1, 2, 78, 0xCD, header);
   put_char(2, 79, colour(role_main_window), 0xB5);
   if (shell.password_option[0] != '\0') put_text(2, 1, header, "[Password being used]");
+  // More members than the table holds: the user learns that the list stops short and
+  // how to make room. The note ends at column 78 and leaves the password note its place.
+  if (shell.member_count > shell.last_entry + 1) {
+    char note[80];
+    std::snprintf(note, sizeof note, "[First %d of %ld shown: tovelcfg raises the limit]",
+                  shell.last_entry + 1, static_cast<long>(shell.member_count));
+    note[std::min<size_t>(std::strlen(note), 79 - password_note_end - 1)] = '\0';
+    put_text(2, int16_t(79 - std::strlen(note)), header, note);
+  }
 }
 
 void draw_entry(int16_t row, int16_t index) {

@@ -52,7 +52,7 @@ bool switch_prompt() {
   open_prompt("ENTER DRIVE:\\PATH\\SPEC TO SWITCH TO:");
   bool stored = false;
   int16_t key = edit_field(6, 2, 74, "==>", path_buffer, sizeof path_buffer, input_colour());
-  if (key == key_enter && path_buffer[0] != '\0') {
+  if (key == key_enter && path_buffer[0] != '\0' && take_typed_path(path_buffer, sizeof path_buffer, true)) {
     if (count_char(path_buffer, '\\') == 1 && std::strchr(path_buffer, '.') == nullptr)
       append_text(path_buffer, "\\");
     split_path(path_buffer, shell.dialog_drive, shell.dialog_dir, shell.dialog_name,
@@ -162,7 +162,8 @@ void create_archive_dialog() {
   int16_t attr = input_colour();
   open_window(prompt_top, prompt_left, 9, 76, attr, attr, window_shadow,
               "ENTER DRIVE:PATHNAME OF NEW ARC FILE TO BE CREATED BELOW:", "PRESS ESC TO CANCEL");
-  if (edit_field(6, 2, 74, "==>", path_buffer, sizeof path_buffer, attr) == key_enter) {
+  if (edit_field(6, 2, 74, "==>", path_buffer, sizeof path_buffer, attr) == key_enter &&
+      take_typed_path(path_buffer, sizeof path_buffer, false)) {
     char answer[2];
     bool answered = false;
     for (;;) {

@@ -55,13 +55,19 @@ void run_selected() {
              int16_t(shell.mono_bar_colour));
   con_printf("\nExecuting %s\n\n", base);
 
-  // ".\" keeps the search in the current directory: a program of the same base name
-  // along PATH is never started in its place. Its status and a failed start are not
-  // looked at, nor is a failed deletion.
-  char program[sizeof base + 2];
-  str_join(program, {".\\", base});
+  // The name is tried bare (a file without extension, "GAME."), then with .COM, then
+  // with .EXE, and the first one found starts. ".\" keeps the search in the current
+  // directory: a program of the same base name along PATH is never started in its
+  // place. Its status and a failed start are not looked at, nor is a failed deletion.
   dos_set_drive(uint8_t(shell.work_drive));
-  run_program(program, parameters);
+  for (const char* tried : {".", ".COM", ".EXE"}) {
+    char program[sizeof base + 6];
+    char found[dos_path_size];
+    str_join(program, {".\\", base, tried});
+    if (dos_find_program(program, found, sizeof found) != 0) continue;
+    run_program(program, parameters);
+    break;
+  }
   dos_delete(shell.run_name);
   dos_set_drive(uint8_t(shell.start_drive));
 

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
+#include "text/text.h"
 
 ArchiveStamp archive_stamp;
 
@@ -39,10 +40,20 @@ void statistics_window() {
   open_window(0, 0, 7, 79, attr, attr, window_plain, "STAT WINDOW", "Press any Key to Continue");
   fill_rows(1, 1, 6, 78, shade_character, attr);
   fill_rows(1, 9, 6, 70, ' ', attr);
-  print_at(1, 9, attr, "Statistics for Archive file %s", shell.archive_path);
+  // The panel holds 62 columns, 34 of them after the text: a longer path keeps its end.
+  char path[sizeof shell.archive_path];
+  copy_text_end(path, shell.archive_path, 34);
+  print_at(1, 9, attr, "Statistics for Archive file %s", path);
   print_at(2, 9, attr, "Archive file Time=%s Date=%s", time_text(11, archive_stamp.time),
            date_text(8, archive_stamp.date));
-  print_at(3, 9, attr, "Number of files Archived = %d", shell.last_entry + 1);
+  int16_t listed = int16_t(shell.last_entry + 1);
+  if (shell.member_count > listed) {
+    // The table had no room for the rest: the figures describe the members listed.
+    print_at(3, 9, attr, "Number of files Archived = %d of %ld", listed, shell.member_count);
+    print_at(6, 9, attr, "Only the first %d are listed: tovelcfg raises the limit", listed);
+  } else {
+    print_at(3, 9, attr, "Number of files Archived = %d", listed);
+  }
   print_at(4, 9, attr, "Total Bytes Archived = %ld  Unarchived = %ld", compressed, uncompressed);
   print_at(5, 9, attr, "Last update made on %s", date_text(8, newest_date));
   read_key();

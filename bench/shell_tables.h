@@ -12,7 +12,7 @@
 
 struct ShellTables {
   static constexpr int rows = 25;
-  std::vector<uint8_t> window_save, list_save;
+  std::vector<uint8_t> window_save, list_save, help_save;
   std::vector<ArcEntry> entries;
   std::vector<DirEntry> files;
 
@@ -29,10 +29,12 @@ struct ShellTables {
     shell.screen_bytes = rows * 160;
     window_save.assign(shell.screen_bytes, 0);
     list_save.assign(shell.screen_bytes, 0);
+    help_save.assign(shell.screen_bytes, 0);
     entries.assign(files_per_archive + 2, ArcEntry{});
     files.assign(files_per_directory, DirEntry{});
     shell.window_save = window_save.data();
     shell.list_save = list_save.data();
+    shell.help_save = help_save.data();
     shell.entry_table = entries.data();
     shell.file_table = shell.pick_table = files.data();
     shell.last_entry = -1;

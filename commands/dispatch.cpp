@@ -32,6 +32,15 @@ const char* entry_name(int16_t entry) {
   return shell.entry_table[entry].name;
 }
 
+// A member name that can stand as one word of a command line; for any other the error
+// box says why it is refused, and the command runs nothing.
+bool usable_name(const char* name) {
+  const char* refusal = name_refusal(name, true);
+  if (refusal == nullptr) return true;
+  error_box(refusal);
+  return false;
+}
+
 // Composes a piped line for the interpreter in its two steps (program and switch, then
 // the operands and the pipe). False, after the error box, when it does not fit.
 bool compose_pipe(std::initializer_list<const char*> program, std::initializer_list<const char*> operands) {
@@ -69,7 +78,7 @@ Continuation add_files(const char* switch_text) {
 
 // D: deletes the selected member after confirmation (never with the password).
 Continuation delete_member(const char* name) {
-  if (!is_command_safe_name(name)) return back_to_window;
+  if (!usable_name(name)) return back_to_window;
   if (!compose_command_tail({"-d ", shell.archive_path, " ", name})) return back_to_window;
   if (!confirm_delete({"Delete ", name, " From Archive? Y or N"})) return back_to_window;
   run_on_command_screen(shell.archiver_base);
@@ -100,7 +109,7 @@ Continuation test_archive() {
 // V: the member through the extractor's console output into the viewer, with the work
 // drive current for the run.
 Continuation view_member(const char* name) {
-  if (!is_command_safe_name(name)) return back_to_window;
+  if (!usable_name(name)) return back_to_window;
   if (!compose_pipe({shell.extractor_base, " -c", shell.password_option, " "},
                     {shell.archive_path, " ", name, " | list /s"}))
     return back_to_window;
@@ -127,7 +136,7 @@ Continuation show_comments() {
 // the archive in its place.
 Continuation edit_member(const char* name) {
   const char* editor = shell.config.editor_name;
-  if (editor[0] == '\0' || !is_command_safe_name(name)) return back_to_window;
+  if (editor[0] == '\0' || !usable_name(name)) return back_to_window;
   // The move back differs from the extraction only in its switch letter, so this one
   // check answers for both.
   if (!compose_command_tail({"-m", shell.password_option, " ", shell.archive_path, " ", name}))
@@ -193,7 +202,7 @@ Continuation dispatch_command(int16_t entry) {
     case 'c':
       return run_if_composed(compose_command_tail({"-c", password, " ", archive}), archiver, read_again);
     case 'E':
-      if (!is_command_safe_name(name)) return back_to_window;
+      if (!usable_name(name)) return back_to_window;
       return run_if_composed(compose_command_tail({"-", shell.extract_switch, password, " ", archive, " ",
                                                    shell.extract_dir, " ", name}),
                              extractor, back_to_window);
@@ -206,7 +215,7 @@ Continuation dispatch_command(int16_t entry) {
                                                    shell.dialog_filespec}),
                              extractor, read_again);
     case 'P':
-      if (!is_command_safe_name(name)) return back_to_window;
+      if (!usable_name(name)) return back_to_window;
       return run_if_composed(compose_command_tail({"-p", password, " ", archive, " ", name}), extractor,
                              back_to_window);
     case 'T':

@@ -193,8 +193,8 @@ bool change_directory(ListWindow& w, const DirEntry& entry) {
 }
 
 // F4: asks on the bar row; after Y the file is deleted and, once it is gone, taken out
-// of the list. A file that could not be deleted stays listed. With nothing left in the
-// list there is nothing to ask about.
+// of the list. A file that could not be deleted (read-only, gone) stays listed and the
+// error box says so. With nothing left in the list there is nothing to ask about.
 void delete_file(ListWindow& w) {
   if (highlighted(w) == nullptr) return;
   int16_t row = w.bar_row;
@@ -207,7 +207,10 @@ void delete_file(ListWindow& w) {
   DirEntry* entry = highlighted_file(w);
   if ((key != 'y' && key != 'Y') || entry == nullptr) return;
   set_chosen_path(*entry);
-  if (dos_delete(chosen_path) != 0) return;
+  if (dos_delete(chosen_path) != 0) {
+    error_box("FILE COULD NOT BE DELETED");
+    return;
+  }
   entry->name[0] = DELETED_MARK;
   entry->tagged = entry->chosen = 0;
   compact_table(w);

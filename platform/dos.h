@@ -8,7 +8,12 @@
 // name once upper-cased is shown so; any other (too long, several dots, characters
 // DOS forbids, a leading dot, or a second name differing only in case) gets an alias
 // of the first six valid characters, "~", a number and up to three extension
-// characters (longfilename.text -> LONGFI~1.TEX). A directory seen for the first time
+// characters (longfilename.text -> LONGFI~1.TEX). Code page 437 is the DOS side's
+// character set: a DOS name's bytes 80h-FFh are the host name's characters in UTF-8
+// (M\x81LLER.TXT is the host file MüLLER.TXT), and a host name whose characters all
+// exist in code page 437 counts as 8.3 once its ASCII letters are upper-cased
+// (Müller.txt shows as M\x81LLER.TXT; only ASCII letters change case on either side).
+// A directory seen for the first time
 // gets its aliases from its names alone, so every program shows the same names for the
 // same directory content; after that a name handed out keeps standing for its file
 // while the file exists (names that appear later take free numbers), and programs
@@ -201,6 +206,12 @@ constexpr uint8_t DOS_PARSE_KEEP_EXTENSION = 0x08;  // leave the extension as it
 // 1 (a "?" or "*" in the name or extension), 0xFF (the drive does not exist).
 int dos_parse_name(const char* text, uint8_t control, DosFcbName* fcb, const char** end);
 
+// Whether a name is a DOS file name as it stands: 8.3 (one dot at most), only the
+// characters DOS allows in names (code page 437's beyond ASCII among them), no
+// wildcard. DOS neither refuses nor cuts it, so a file created under it has that name
+// and no other name stands for the same file.
+bool dos_whole_name(const char* name);
+
 // ---- Directory search ----
 
 // One match of a directory search, and the state find-next continues from.
@@ -289,6 +300,11 @@ int dos_delete(const char* path);
 // given. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (the new
 // name exists), DOS_NOT_SAME_DEVICE, DOS_INVALID_DRIVE.
 int dos_rename(const char* from, const char* to);
+// 36h for the disk a path lies on rather than for a drive (the directories of one
+// drive may lie on several host file systems): the bytes free there for this program,
+// in *bytes. The path's directories must exist; its last component need not. Returns
+// 0, DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE.
+int dos_disk_free(const char* path, uint64_t* bytes);
 // 43h: the attribute of a file or directory. Returns 0, DOS_FILE_NOT_FOUND,
 // DOS_PATH_NOT_FOUND, DOS_INVALID_DRIVE.
 int dos_get_attributes(const char* path, uint8_t* attribute);
@@ -347,9 +363,10 @@ int dos_create_scratch(const char* directory, char* path, size_t capacity, uint1
 // then in each directory of the DOS PATH. In each directory: a name without extension
 // is tried as NAME.COM, NAME.EXE, then as an executable host file NAME without
 // extension; a name ending in .COM or .EXE as itself, then as an executable host file
-// of its base name without extension (PKARC.EXE finds pkarc); any other name as
-// itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a result
-// that does not fit).
+// of its base name without extension (PKARC.EXE finds pkarc); a name ending in a dot
+// ("GAME.") as the executable host file of that name without extension only; any other
+// name as itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a
+// result that does not fit).
 int dos_find_program(const char* name, char* buffer, size_t capacity);
 // Whether dos_find_program finds the name, for a check that needs no path: a host
 // executable under a usual spelling of it (lower-case base name, the name in upper or

@@ -1,10 +1,12 @@
 // Starting programs: the DOS program lookup (current directory, then PATH; .COM
-// before .EXE; an extensionless host executable for NAME, NAME.COM and NAME.EXE), the
-// child's argv, environment and CMDLINE, and the run.
+// before .EXE; an extensionless host executable for NAME, NAME.COM, NAME.EXE and
+// NAME.), the child's argv, environment and CMDLINE, and the run.
 #include <cctype>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,14 +34,19 @@ static bool resolve_directory(const std::string& path, uint8_t* drive, std::vect
   return true;
 }
 
-// Looks for the program in one directory; fcb is its name in block form.
-static bool find_in(uint8_t drive, const std::vector<std::string>& dir, const char fcb[11], FoundProgram* found) {
+// Looks for the program in one directory; fcb is its name in block form. bare_only:
+// the name was given with a closing dot ("GAME."), which names the file without
+// extension and no other.
+static bool find_in(uint8_t drive, const std::vector<std::string>& dir, const char fcb[11], bool bare_only,
+                    FoundProgram* found) {
   std::string host_dir = dos_host_dir(drive, dir);
   std::string base(fcb, 8);
   base.erase(base.find_last_not_of(' ') + 1);
   std::string ext(fcb + 8, 3);
   std::vector<std::pair<std::string, bool>> tries;  // DOS name, must be a host executable
-  if (ext == "   ") {
+  if (bare_only) {
+    tries = {{base, true}};
+  } else if (ext == "   ") {
     tries = {{base + ".COM", false}, {base + ".EXE", false}, {base, true}};
   } else if (ext == "COM" || ext == "EXE") {
     tries = {{base + "." + ext, false}, {base, true}};
@@ -74,14 +81,16 @@ static int locate_program(const char* name, FoundProgram* found) {
   if (resolved.given.empty()) return DOS_FILE_NOT_FOUND;
   int kind = dos_component_fcb(dos_last_name(resolved), fcb);
   if (kind != 0) return kind > 0 ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
+  const std::string& given = resolved.given;
+  bool bare_only = given.size() > 1 && given.back() == '.' && given != "..";
   if (std::strpbrk(name, "\\/:") != nullptr)
-    return find_in(resolved.drive, resolved.dir, fcb, found) ? 0 : DOS_FILE_NOT_FOUND;
-  if (find_in(dos_world.current, dos_world.drives[dos_world.current].cwd, fcb, found)) return 0;
+    return find_in(resolved.drive, resolved.dir, fcb, bare_only, found) ? 0 : DOS_FILE_NOT_FOUND;
+  if (find_in(dos_world.current, dos_world.drives[dos_world.current].cwd, fcb, bare_only, found)) return 0;
   const char* path = dos_getenv("PATH");
   for (const std::string& entry : dos_split(path != nullptr ? path : "", ';')) {
     uint8_t drive;
     std::vector<std::string> dir;
-    if (resolve_directory(entry, &drive, &dir) && find_in(drive, dir, fcb, found)) return 0;
+    if (resolve_directory(entry, &drive, &dir) && find_in(drive, dir, fcb, bare_only, found)) return 0;
   }
   return DOS_FILE_NOT_FOUND;
 }
@@ -170,13 +179,42 @@ static void put(std::vector<std::string>* env, const std::string& name, const st
   if (!value.empty() || !remove_empty) env->push_back(prefix + value);
 }
 
+// A variable's value in a host environment list, "" when it is not set.
+static std::string value_of(const std::vector<std::string>& env, const std::string& name) {
+  std::string prefix = name + "=";
+  for (const std::string& e : env)
+    if (e.compare(0, prefix.size(), prefix) == 0) return e.substr(prefix.size());
+  return "";
+}
+
+// The PC screen's terminal takes and gives UTF-8, so a child there reads and writes
+// its characters in UTF-8 whatever the host's locale says: a character set that is not
+// UTF-8 becomes C.UTF-8's, the locale's other parts staying as they were (LC_ALL
+// passes them on as LANG).
+static void utf8_character_set(std::vector<std::string>* env) {
+  std::string all = value_of(*env, "LC_ALL");
+  std::string ctype = !all.empty() ? all : value_of(*env, "LC_CTYPE");
+  if (ctype.empty()) ctype = value_of(*env, "LANG");
+  locale_t locale = newlocale(LC_CTYPE_MASK, ctype.empty() ? "C" : ctype.c_str(), locale_t(0));
+  bool utf8 = locale != locale_t(0) && std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  if (locale != locale_t(0)) freelocale(locale);
+  if (utf8) return;
+  if (!all.empty()) {
+    for (size_t i = env->size(); i-- > 0;)
+      if ((*env)[i].compare(0, 3, "LC_") == 0) env->erase(env->begin() + long(i));
+    put(env, "LANG", all, false);
+  }
+  put(env, "LC_CTYPE", "C.UTF-8", false);
+}
+
 // Room in a child's environment for the DOS names passed on.
 constexpr size_t kept_names_limit = 65536;
 
 // The child's environment: the host's own, its PATH plus the companion directory,
 // what the program set, CMDLINE (for a companion instead the variable naming the
 // descriptor with its line), the drives' directories and the DOS names kept, and on
-// the PC screen TERM=xterm (without the outer terminal's size variables).
+// the PC screen TERM=xterm (without the outer terminal's size variables) and a UTF-8
+// character set.
 static std::vector<std::string> child_environment(const std::string& program, const std::string& tail,
                                                   int line_fd) {
   std::vector<std::string> env;
@@ -200,6 +238,7 @@ static std::vector<std::string> child_environment(const std::string& program, co
     put(&env, "TERM", "xterm", false);
     put(&env, "LINES", "", true);
     put(&env, "COLUMNS", "", true);
+    utf8_character_set(&env);
   }
   return env;
 }

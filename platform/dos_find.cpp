@@ -2,6 +2,7 @@
 #include <cstring>
 #include <deque>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/dos_state.h"
@@ -159,5 +160,17 @@ int dos_get_attributes(const char* path, uint8_t* attribute) {
   struct stat st;
   if (stat(host_path.c_str(), &st) != 0) return DOS_FILE_NOT_FOUND;
   *attribute = attribute_of(host_path, host, st);
+  return 0;
+}
+
+int dos_disk_free(const char* path, uint64_t* bytes) {
+  DosPath resolved;
+  int error = dos_resolve(path, &resolved);
+  if (error != 0) return error;
+  std::string host_path = dos_host_dir(resolved.drive, resolved.dir);
+  if (!resolved.host.empty() && resolved.directory) host_path = dos_host_join(host_path, resolved.host);
+  struct statvfs fs;
+  if (statvfs(host_path.c_str(), &fs) != 0) return DOS_PATH_NOT_FOUND;
+  *bytes = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
   return 0;
 }

@@ -77,11 +77,15 @@ bool dos_unhex(const std::string& hex, std::string* text);
 
 // An ASCII letter, as a drive letter must be (whatever the locale calls a letter).
 inline bool dos_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-// 1 for the characters DOS allows in a name (letters either case, digits, and
-// ! # $ % & ' ( ) - @ ^ _ ` { } ~).
+// The upper case of an ASCII letter; every other byte as it is (DOS names keep code
+// page 437's letters as they are, whatever the locale).
+inline char dos_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+// 1 for the characters DOS allows in a name (letters either case, digits,
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~, and the bytes 80h-FFh of code page 437).
 bool dos_name_char(char c);
-// The 8.3 name a host name shows as when it needs no alias: the upper-cased name when
-// it is a valid 8.3 name, else "".
+// The 8.3 name a host name shows as when it needs no alias: its characters in code
+// page 437 with ASCII letters upper-cased (Müller.txt is M\x81LLER.TXT), when that is
+// a valid 8.3 name, else "".
 std::string dos_plain_name(const std::string& host);
 // File-control-block form of one path component as a DOS caller gives it: truncated
 // to 8.3 as DOS does, "*" filled with "?", upper case. Returns 0 (no wildcard),
@@ -92,7 +96,7 @@ std::string dos_fcb_text(const char fcb[11]);
 // DOS matching of an 11-character pattern ("?" matches anything) against a name.
 bool dos_fcb_match(const char pattern[11], const char name[11]);
 // The host name a new file or directory gets for a component a DOS caller gave: its
-// case kept, cut to 8.3 as DOS cuts it.
+// case kept, cut to 8.3 as DOS cuts it, code page 437 in UTF-8.
 std::string dos_created_name(const std::string& given);
 // The alias a host name gets with number n (base from its first six valid characters,
 // fewer when n has two or more digits, up to three extension characters).

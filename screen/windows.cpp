@@ -36,11 +36,12 @@ void draw_edge(int16_t row, int16_t column, int16_t attr, uint8_t ch, int count)
     write_chars(row, column, attr, run, int16_t(count));
 }
 
-// A bracketed text centred on a row of the rectangle's width, when it fits.
+// A bracketed text centred on a row of the rectangle's width, when it fits between the
+// two corners (one character more would put a bracket on a corner).
 bool draw_bracketed(int16_t row, int16_t left, int16_t width, int16_t attr, const char* text)
 {
     const size_t length = strlen(text);
-    if (length == 0 || length + 2 >= size_t(width > 0 ? width : 0))
+    if (length == 0 || length + 2 > size_t(width > 2 ? width - 2 : 0))
         return false;
     const int16_t n = int16_t(length + 2);
     const int16_t p = int16_t(left + (width - n) / 2);

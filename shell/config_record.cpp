@@ -96,7 +96,7 @@ void overlay_config(ConfigRecord& record, const uint8_t* bytes, size_t count) {
   decode_config(image, record);
 }
 
-int16_t read_config_file(const char* path, ConfigRecord& record) {
+int16_t read_config_file(const char* path, ConfigRecord& record, size_t* count) {
   uint16_t handle = 0;
   if (dos_open(path, DOS_OPEN_READ, &handle) != 0) return -1;
   uint8_t bytes[config_record_size];
@@ -104,5 +104,6 @@ int16_t read_config_file(const char* path, ConfigRecord& record) {
   if (dos_read(handle, bytes, sizeof bytes, &got) != 0) got = 0;
   overlay_config(record, bytes, got);
   dos_close(handle);
+  if (count != nullptr) *count = got;
   return 0;
 }

@@ -58,5 +58,6 @@ void decode_config(const uint8_t bytes[config_record_size], ConfigRecord& record
 void overlay_config(ConfigRecord& record, const uint8_t* bytes, size_t count);
 
 // Lays the first 185 bytes of the file at a DOS path over the record (a short file
-// changes only the fields it reaches). 0, or -1 when the file cannot be opened.
-int16_t read_config_file(const char* path, ConfigRecord& record);
+// changes only the fields it reaches); *count (when given) is the number of bytes read.
+// 0, or -1 when the file cannot be opened.
+int16_t read_config_file(const char* path, ConfigRecord& record, size_t* count = nullptr);

@@ -12,17 +12,20 @@ constexpr int attempts = 8;
 
 // DOS "create new file" refuses an existing name; the fresh, empty file is then opened
 // as a stream for the writers.
-FILE* open_list_file() {
+FILE* open_list_file(int* error) {
+  *error = DOS_FILE_EXISTS;
   for (int k = 0; k < attempts; ++k) {
     uint16_t handle = 0;
-    int error = dos_create_new(shell.list_file_name, 0, &handle);
-    if (error == DOS_FILE_EXISTS) {
+    *error = dos_create_new(shell.list_file_name, 0, &handle);
+    if (*error == DOS_FILE_EXISTS) {
       choose_next_list_file_name();
       continue;
     }
-    if (error != 0) return nullptr;
+    if (*error != 0) return nullptr;
     dos_close(handle);
-    return dos_fopen(shell.list_file_name, "r+b");
+    FILE* list = dos_fopen(shell.list_file_name, "r+b", error);
+    if (list == nullptr) dos_delete(shell.list_file_name);
+    return list;
   }
   return nullptr;
 }

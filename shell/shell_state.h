@@ -51,12 +51,15 @@ struct ShellState {
   uint8_t* startup_screen;  // the user's screen, put back at exit
   uint8_t* window_save;     // the archive window while a command or dialog runs
   uint8_t* list_save;       // the file list window while a program runs
+  uint8_t* help_save;       // the screen under the help window, which may open over a
+                            // dialog that keeps its own screen in window_save
 
   // ---- Tables ----
   DirEntry* file_table;  // files_per_directory entries
   DirEntry* pick_table;  // files_per_directory entries
   ArcEntry* entry_table; // files_per_archive + 2 entries
   int16_t last_entry;    // index of the last entry, -1 when none
+  int32_t member_count;  // members that pass the mask, those the table has no room for too
 
   // ---- Per archive and per command ----
   char archive_spec[80];     // argument, default or pattern

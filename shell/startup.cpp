@@ -144,18 +144,40 @@ bool find_program(const char* name, char* out, size_t capacity) {
 }
 
 // Reads the record over what it holds: a short file changes only the leading bytes.
-int16_t read_config(const char* path) {
-  if (read_config_file(path, shell.config) != 0) return -1;
+int16_t read_config(const char* path, size_t* count) {
+  if (read_config_file(path, shell.config, count) != 0) return -1;
   if (shell.config.sort_flag[0] == '\0') copy_text(shell.config.sort_flag, "Y");
   if (shell.config.default_file_spec[0] == '\0') copy_text(shell.config.default_file_spec, "*.ARC");
   return 0;
 }
 
-// Start-up step 12: the configuration file, when there is one, into the settings.
+namespace {
+
+// The configuration file found damaged, "" when none was, and how many bytes it held.
+char damaged_config[dos_path_size];
+size_t damaged_config_bytes = 0;
+
+}  // namespace
+
+// Start-up step 12: the configuration file, when there is one, into the settings. A
+// file shorter than the record (an empty one, one cut short), or one naming neither
+// program (zero-filled), would leave every colour black on black and tables of no
+// entries; the built-in settings are kept instead.
 void load_config() {
   char path[dos_path_size];
+  damaged_config[0] = '\0';
   if (!find_program(config_file_name, path, sizeof path)) return;
-  if (read_config(path) != 0) {
+  ConfigRecord built_in = shell.config;
+  size_t count = 0;
+  int16_t read = read_config(path, &count);
+  bool unnamed = shell.config.archiver_name[0] == '\0' && shell.config.extractor_name[0] == '\0';
+  if (read == 0 && (count < config_record_size || unnamed)) {
+    shell.config = built_in;
+    copy_text(damaged_config, path);
+    damaged_config_bytes = count;
+    read = -1;
+  }
+  if (read != 0) {
     copy_text(shell.config.sort_flag, "Y");
     copy_text(shell.config.default_file_spec, "*.ARC");
     return;
@@ -167,6 +189,18 @@ void load_config() {
   char letter = shell.config.work_drive_letter[0];
   // Only a drive letter names a work drive; anything else keeps the start-up drive.
   if (letter != 'X' && letter >= 'A' && letter <= 'Z') shell.work_drive = letter - 'A';
+}
+
+void report_damaged_config() {
+  if (damaged_config[0] == '\0') return;
+  if (damaged_config_bytes < config_record_size)
+    tty_printf("%s is damaged: it holds %u of its %u bytes.\n", damaged_config,
+               static_cast<unsigned>(damaged_config_bytes), static_cast<unsigned>(config_record_size));
+  else
+    tty_printf("%s is damaged: it names no archiver and no extractor.\n", damaged_config);
+  tty_printf("The built-in settings are used; tovelcfg writes a new file.\n\nPress any key to continue");
+  read_key();
+  clear_screen(shell.colour_words[role_command_screen]);
 }
 
 // The report, on the main window's colour, and the end.
@@ -331,8 +365,11 @@ void start_shell(int argc, char** argv) {
   compute_geometry();                                   // 18
   shell.window_save = static_cast<uint8_t*>(allocate_table(shell.screen_bytes, 1));  // 19
   shell.list_save = static_cast<uint8_t*>(allocate_table(shell.screen_bytes, 1));
-  if (shell.window_save == nullptr || shell.list_save == nullptr) out_of_memory();
+  shell.help_save = static_cast<uint8_t*>(allocate_table(shell.screen_bytes, 1));
+  if (shell.window_save == nullptr || shell.list_save == nullptr || shell.help_save == nullptr)
+    out_of_memory();
   clear_screen(shell.colour_words[role_command_screen]);  // 20
+  report_damaged_config();
   if (!check_programs()) stop_after_key(1);             // 21: a failure, not status 0
   allocate_tables();                                    // 22
 }

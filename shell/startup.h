@@ -19,12 +19,19 @@ void start_shell(int argc, char** argv);
 bool find_program(const char* name, char* out, size_t capacity);
 
 // Reads up to 185 bytes of the file over shell.config, then gives an empty sort flag
-// "Y" and an empty default specification "*.ARC". 0, or -1 when it cannot be opened.
-int16_t read_config(const char* path);
+// "Y" and an empty default specification "*.ARC"; *count (when given) is the number of
+// bytes read. 0, or -1 when it cannot be opened.
+int16_t read_config(const char* path, size_t* count = nullptr);
 
 // Finds tovel.cfg, reads it and takes its colours, capacities, line count and work
-// drive into the settings.
+// drive into the settings. A damaged file (shorter than its record, as an empty or cut
+// file is, or naming neither program, as a zero-filled one does) is not taken: the
+// built-in settings stay, as when the file cannot be opened, and
+// report_damaged_config says so.
 void load_config();
+// Tells, on the cleared command screen, that tovel.cfg was damaged and the built-in
+// settings are used, and waits for a key; nothing when the file was taken.
+void report_damaged_config();
 
 // Reports a failed allocation, waits for a key and ends the program with status 0.
 [[noreturn]] void out_of_memory();

@@ -39,3 +39,13 @@ size_t append_text(char* dst, size_t capacity, const char* src)
     const size_t length = size_t(end - dst);
     return length + copy_text(dst + length, capacity - length, src);
 }
+
+// The cut is marked with three dots in front of what is kept.
+size_t copy_text_end(char* dst, size_t capacity, const char* src, size_t width)
+{
+    const size_t length = src != nullptr ? strlen(src) : 0;
+    if (length <= width || width < 4)
+        return copy_text(dst, capacity, src);
+    copy_text(dst, capacity, "...");
+    return append_text(dst, capacity, src + length - (width - 3));
+}

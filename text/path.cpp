@@ -90,27 +90,37 @@ int16_t join_path(char* out, const char* drive, const char* directory, const cha
 
 namespace {
 
-// An 8.3 name as DOS takes it without cutting: up to eight characters, a dot and up
-// to three, none of those DOS ends a name with; "." and ".." count.
-bool short_component(const char* start, const char* end)
+// Why a name (or pattern) is none that DOS takes without cutting: up to eight
+// characters, a dot and up to three, none of those DOS ends a name with; "." and ".."
+// count. The base may be empty (".TXT") when allow_no_base is set. nullptr when it is.
+const char* component_fault(const char* start, const char* end, bool allow_no_base)
 {
     size_t length = size_t(end - start);
     if ((length == 1 && start[0] == '.') || (length == 2 && start[0] == '.' && start[1] == '.'))
-        return true;
+        return nullptr;
     size_t base = 0, extension = 0;
     bool dot = false;
     for (const char* p = start; p < end; ++p) {
         if (*p == '.') {
             if (dot)
-                return false;
+                return "Name has more than one dot";
             dot = true;
         } else if (uint8_t(*p) <= ' ' || std::strchr("\"/[]:|<>+=;,", *p) != nullptr) {
-            return false;
+            return "Character DOS forbids in name";
         } else {
             ++(dot ? extension : base);
         }
     }
-    return base >= 1 && base <= 8 && extension <= 3;
+    if (base > 8 || extension > 3)
+        return "Name longer than DOS's 8.3";
+    if (base == 0 && !allow_no_base)
+        return "Name has no base";
+    return nullptr;
+}
+
+bool short_component(const char* start, const char* end)
+{
+    return component_fault(start, end, false) == nullptr;
 }
 
 }  // namespace
@@ -165,4 +175,71 @@ void short_directory(char* drive, char* directory)
     drive[0] = path[0];
     drive[1] = '\0';
     copy_text(directory, path_directory_size, path + 2);
+}
+
+namespace {
+
+// Where the last component of a DOS text starts: after its last backslash, or after
+// the drive's colon.
+size_t last_component(const char* text)
+{
+    const char* backslash = std::strrchr(text, '\\');
+    if (backslash != nullptr)
+        return size_t(backslash - text) + 1;
+    return text[0] != '\0' && text[1] == ':' ? 2 : 0;
+}
+
+}  // namespace
+
+const char* typed_dos_form(char* text, size_t capacity, bool in_parts)
+{
+    constexpr const char* too_long = "Path too long for DOS";
+    if (text[0] == '\0')
+        return nullptr;
+    char work[dos_path_size * 2];
+    bool drive = text[1] == ':';
+    bool host_form = !drive && std::strchr(text, '\\') == nullptr &&
+                     (std::strchr(text, '/') != nullptr || std::strcmp(text, ".") == 0 ||
+                      std::strcmp(text, "..") == 0);
+    // A host path: the platform gives the DOS form of what it names (aliases, "." and
+    // ".." resolved, the directory of a pattern); what it leaves as typed DOS takes as
+    // it stands, "/" read as "\", a path from the host's root on C:, which is that root.
+    if (!host_form || dos_host_argument(text, work, sizeof work) != 0) {
+        work[0] = '\0';
+        if (host_form && text[0] == '/')
+            copy_text(work, "C:");
+        if (append_text(work, text) >= sizeof work - 1)
+            return too_long;
+        for (char* p = work; *p != '\0'; ++p)
+            if (*p == '/')
+                *p = '\\';
+    }
+    size_t length = std::strlen(work);
+    const char* last = work + last_component(work);
+    bool dots = std::strcmp(last, ".") == 0 || std::strcmp(last, "..") == 0;
+    uint8_t attribute = 0;
+    bool host_directory = host_form && length > 0 && work[length - 1] != '\\' &&
+                          dos_get_attributes(work, &attribute) == 0 && (attribute & DOS_ATTR_DIRECTORY) != 0;
+    if ((dots || host_directory) && length + 1 < sizeof work)
+        append_text(work, "\\");
+
+    // Long names typed in full: a whole existing path becomes its DOS path, else the
+    // directory before the last component does.
+    short_path(work, sizeof work);
+    size_t cut = last_component(work);
+    char name[dos_path_size * 2];
+    copy_text(name, work + cut);
+    work[cut] = '\0';
+    short_directory(work, sizeof work);
+    append_text(work, name);
+
+    cut = last_component(work);
+    if (const char* fault = component_fault(work + cut, work + std::strlen(work), true))
+        return fault;
+    size_t directory_start = work[0] != '\0' && work[1] == ':' ? 2 : 0;
+    if (std::strlen(work) >= path_spec_size || std::strlen(work) >= capacity ||
+        (in_parts && cut - directory_start >= path_directory_size))
+        return too_long;
+    copy_text(text, capacity, work);
+    return nullptr;
 }

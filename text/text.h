@@ -16,6 +16,10 @@ size_t copy_text(char* dst, size_t capacity, const char* src);
 size_t copy_text_n(char* dst, size_t capacity, const char* src, size_t n);
 // Appends src to the text already in dst.
 size_t append_text(char* dst, size_t capacity, const char* src);
+// Copies src whole when it has at most width characters; a longer one as "..." and
+// its last width - 3 characters, so that the end of a path (the file's name) stays
+// in view where only width columns are free. width is at least 4.
+size_t copy_text_end(char* dst, size_t capacity, const char* src, size_t width);
 
 // The same on a char array: the capacity is the array's size.
 template <size_t N>
@@ -32,6 +36,11 @@ template <size_t N>
 size_t append_text(char (&dst)[N], const char* src)
 {
     return append_text(dst, N, src);
+}
+template <size_t N>
+size_t copy_text_end(char (&dst)[N], const char* src, size_t width)
+{
+    return copy_text_end(dst, N, src, width);
 }
 
 // Upper-cases the letters a to z of a text in place; other bytes stay as they are.
@@ -70,6 +79,19 @@ void short_directory(char* drive, char* directory);
 // The same for a path that names an existing directory or file: a long file name typed
 // in full becomes the file's DOS path (its alias), so that 8.3 parts can hold it.
 void short_path(char* path, size_t capacity);
+
+// Text typed into a field (a file specification, a directory, an archive name) put into
+// the DOS form the programs' own completion rules take, in place. Besides DOS text it
+// takes what a host user types: "/" as the separator, "." and ".." components, a path
+// from the host's root (a leading "/"), long host names in full (their aliases then).
+// An existing directory typed the host's way, and a closing "." or "..", get their
+// closing backslash. The name or pattern the text ends in is never changed into
+// another: one that 8.3 parts cannot hold as it stands (too long, a second dot, a
+// character DOS forbids) is refused, as is a path longer than DOS takes, or, with
+// in_parts set (the text is split into four parts afterwards), a directory longer than
+// the directory part holds. Returns nullptr, or why the text is refused (for the error
+// box; the text is then unchanged).
+const char* typed_dos_form(char* text, size_t capacity, bool in_parts);
 
 // ---- Delimited fields ----
 // Number of fields of a list such as "EXE,COM" (0 for an empty text; a trailing

@@ -36,6 +36,14 @@ bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* 
 bool arc_start_program(int argc, char** argv, const char* program, const char* usage,
                        std::initializer_list<const char*> commands, ArcCommand* command);
 
+// Text from an archive or a DOS name (code page 437) as the host's terminal or pipe
+// gets it: in the locale's characters, control bytes made visible (host_text), blanks
+// after it up to `width` columns (a character one column, a control byte's form four).
+std::string arc_shown(std::string_view dos, size_t width = 0);
+// A comment of several lines (CR LF or LF between them) as host lines, each after
+// `indent` and ended by "\n".
+std::string arc_shown_lines(std::string_view dos, const char* indent = "");
+
 // Exit statuses of both programs: everything asked was done, something failed, the
 // command line was not understood.
 constexpr int status_ok = 0;
@@ -43,12 +51,20 @@ constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
 // Writes a failure line, "<program>: " and the format with up to two texts, to out
-// (standard output flushed first, so the lines keep their order where both meet).
+// (standard output flushed first, so the lines keep their order where both meet). The
+// texts are DOS text (names, paths, messages) and are shown as arc_shown shows them.
 void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
                         const std::string& b);
 
+// A write that the disk took only in part: DOS's own "handle disk full" extended error.
+constexpr int arc_disk_full = 39;
+
 // The text of a DOS error code ("file not found", "access denied", ...).
 const char* arc_dos_error_text(int code);
+// The same for a failure on a path, with the reason access was denied found out: the
+// path is a directory, it is read-only, its directory is read-only, or the disk is
+// full.
+std::string arc_path_error_text(int code, const std::string& path);
 
 // A whole file read through DOS: its bytes and stamp. Result 0 or the DOS error.
 struct ArcFileData {
@@ -74,8 +90,8 @@ constexpr size_t arc_output_buffer = 1 << 20;
 bool arc_output_put(ArcOutput& out, const uint8_t* bytes, size_t size);
 // Writes what is gathered; result 0 or the first DOS error.
 int arc_output_flush(ArcOutput& out);
-// Writes all the bytes to an open handle; result 0, or DOS_ACCESS_DENIED when the disk
-// took fewer (full).
+// Writes all the bytes to an open handle; result 0, the DOS error, or arc_disk_full
+// when the disk took fewer.
 int arc_write_all(uint16_t handle, const uint8_t* bytes, size_t size);
 
 // An archive opened for reading: its handle, size and directory.

@@ -15,6 +15,8 @@ constexpr char escape = 0x1B;
 constexpr int tab_width = 8;
 constexpr size_t sample_size = 4096;     // bytes view_kind looks at for NULs
 constexpr size_t nul_share = 64;         // binary from one NUL in this many bytes on
+constexpr size_t control_share = 32;     // binary from one unused control byte in this many
+constexpr size_t control_minimum = 8;    // and this many at least: a few are DOS art
 constexpr size_t longest_sequence = 32;  // an ESC [ without its end this soon is text
 
 // The colour ANSI text has set: SGR attributes in a form that is written out again in
@@ -126,6 +128,13 @@ size_t take_escape(std::string_view bytes, size_t at, Out* out) {
   return i + 1 - at;
 }
 
+// True for a control byte that text has a use for: the line ends, TAB, form feed,
+// backspace (overstriking), bell, ESC (ANSI colour) and the end mark. The others show
+// as glyphs in DOS text, but text holds them seldom; data holds them all the time.
+bool text_control(uint8_t b) {
+  return b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == '\b' || b == '\a' || b == 0x1A || b == 0x1B;
+}
+
 // True for a control byte plain text may hold as it is: TAB, LF, CR before LF, ESC.
 bool plain_control(std::string_view bytes, size_t at) {
   char b = bytes[at];
@@ -146,6 +155,11 @@ ViewKind view_kind(std::string_view bytes) {
     sample = sample.substr(0, mark);
   size_t nuls = size_t(std::count(sample.begin(), sample.end(), '\0'));
   if (nuls > 0 && nuls * nul_share >= sample.size()) return ViewKind::binary;
+  // Random data, pictures, fonts: many control bytes text does not use (past the first
+  // end mark too, which in such data comes early and means nothing).
+  size_t controls = size_t(std::count_if(sample.begin(), sample.end(),
+                                         [](char c) { return uint8_t(c) < 0x20 && !text_control(uint8_t(c)); }));
+  if (controls >= control_minimum && controls * control_share >= sample.size()) return ViewKind::binary;
   for (size_t i = 0; i < bytes.size();) {
     uint8_t b = uint8_t(bytes[i]);
     if ((b < 0x20 && !plain_control(bytes, i)) || b == 0x7F) return ViewKind::dos;
@@ -191,9 +205,12 @@ std::string plain_text(std::string_view bytes) {
       ++i;
     } else {
       size_t start = i;
-      if (utf8_decode(bytes, &i) < 0) {
+      long code = utf8_decode(bytes, &i);
+      if (code < 0) {
         out.put("\xEF\xBF\xBD");
         ++i;
+      } else if (code >= 0x80 && code <= 0x9F) {
+        out.put("\xEF\xBF\xBD");  // a C1 control (CSI, OSC, ...) acts on a terminal
       } else {
         out.put(bytes.substr(start, i - start));
       }

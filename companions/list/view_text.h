@@ -15,9 +15,10 @@ enum class Reading { automatic, dos, plain };
 // What the bytes were taken for.
 enum class ViewKind { dos, plain, binary };
 
-// What the bytes look like: binary (an executable's signature, or NUL bytes beyond a
-// stray few in the first 4 KiB, an end-of-file mark's padding aside); plain when they
-// are valid UTF-8 whose only control bytes are TAB, LF, CR before LF and ESC; else DOS.
+// What the bytes look like: binary (an executable's signature, or in the first 4 KiB,
+// an end-of-file mark's padding aside, NUL bytes beyond a stray few or many control
+// bytes that text does not use: at least 8 and one in 32 bytes); plain when they are
+// valid UTF-8 whose only control bytes are TAB, LF, CR before LF and ESC; else DOS.
 ViewKind view_kind(std::string_view bytes);
 
 // DOS text: nothing from the first 1Ah on; CR LF, lone CR and LF end lines (LF); TAB
@@ -27,8 +28,9 @@ ViewKind view_kind(std::string_view bytes);
 std::string dos_text(std::string_view bytes);
 
 // UTF-8 text as it stands (CR LF and TAB kept), ANSI colour kept; a control byte that
-// is no line end nor TAB shows as its code page 437 glyph, a byte that is not UTF-8 as
-// U+FFFD. Unchanged for bytes that view_kind calls plain and that hold no ESC.
+// is no line end nor TAB shows as its code page 437 glyph, a byte that is not UTF-8 and
+// a C1 control (U+0080-U+009F, which terminals act on) as U+FFFD. Unchanged for bytes
+// that view_kind calls plain and that hold no ESC.
 std::string plain_text(std::string_view bytes);
 
 // Sixteen bytes a line: offset, the bytes in hexadecimal, printable ASCII ('.' for the

@@ -7,13 +7,17 @@
 // Every change is written to a new file beside the archive, which takes the archive's
 // place only once it is complete and on disk (one rename over the old); a run that
 // fails or is killed leaves the archive as it was. Sources moved with -m are deleted
-// only after that.
+// only after that. Names and comments reach the host in the locale's characters
+// (control bytes made visible); comments typed there are kept in code page 437, their
+// lines ended by CR LF, as DOS programs read them.
 #include "companions/arc/arc_dos.h"
+#include "platform/cp437.h"
 #include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -64,7 +68,7 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
     return false;
   }
   if (error) {
-    fail(run, "cannot open %s: %s", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
     return false;
   }
   run.exists = true;
@@ -72,7 +76,7 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
   if (rewriting && dos_get_attributes(run.command.archive.c_str(), &attribute) == 0 &&
       (attribute & DOS_ATTR_READ_ONLY)) {
     fail(run, "cannot write %s: %s; the archive is left as it is", run.command.archive,
-         arc_dos_error_text(DOS_ACCESS_DENIED));
+         arc_path_error_text(DOS_ACCESS_DENIED, run.command.archive));
     return false;
   }
   if (run.old.directory.error != arc_ok) {
@@ -145,7 +149,7 @@ bool make_batch(Making& k, size_t at) {
   auto load = [&](size_t j, std::span<const uint8_t>* data) {
     OutMember& m = members[k.batch[j]];
     if (int error = arc_read_file(m.source.c_str(), &files[j], k.small_file)) {
-      fail(*k.run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
+      fail(*k.run, "cannot read %s: %s; the archive is left as it was", m.source, arc_path_error_text(error, m.source));
       return false;
     }
     k.grown[j] = !files[j].whole;
@@ -178,7 +182,7 @@ bool make_large(Making& k, OutMember& m, ArcOutput& out) {
   FileReader file;
   int error = dos_open(m.source.c_str(), DOS_OPEN_READ, &file.handle);
   if (error) {
-    fail(run, "cannot read %s: %s; the archive is left as it was", m.source, arc_dos_error_text(error));
+    fail(run, "cannot read %s: %s; the archive is left as it was", m.source, arc_path_error_text(error, m.source));
     return false;
   }
   ArcRead read = file_reader(file);
@@ -202,7 +206,7 @@ bool make_large(Making& k, OutMember& m, ArcOutput& out) {
   if (result == arc_write_failed) return true;  // the output's error is told by the caller
   if (result != arc_ok) {
     fail(run, "cannot read %s: %s; the archive is left as it was", m.source,
-         result == arc_read_failed ? arc_dos_error_text(file.error ? file.error : DOS_ACCESS_DENIED)
+         result == arc_read_failed ? arc_path_error_text(file.error ? file.error : DOS_ACCESS_DENIED, m.source)
                                    : arc_error_text(result));
     return false;
   }
@@ -234,10 +238,12 @@ bool make_member(Making& k, size_t index, ArcOutput& out) {
   } else if (!make_large(k, m, out)) {
     return false;
   }
-  char line[80];
-  std::snprintf(line, sizeof line, "  %-10s %-12s  %-8s  saved %3d%%\n", m.verb, m.header.name,
-                arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
-  k.report[m.order] = line;
+  char figures[40];
+  std::snprintf(figures, sizeof figures, "  %-8s  saved %3d%%\n", arc_method_name(m.header.type),
+                arc_saving(m.header.size, m.header.length));
+  char verb[16];
+  std::snprintf(verb, sizeof verb, "  %-10s ", m.verb);
+  k.report[m.order] = verb + arc_shown(m.header.name, 12) + figures;
   return true;
 }
 
@@ -252,7 +258,8 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
   ArcOutput out;
   int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
   if (error) {
-    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
     return false;
   }
   if (making) making->members = &members;
@@ -295,18 +302,19 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
   error = arc_output_flush(out);
   if (error) {
     dos_close(out.handle);
-    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
     return false;
   }
   if (making) {
-    std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", run.command.archive.c_str());
+    std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", arc_shown(run.command.archive).c_str());
     for (const std::string& line : making->report) std::fputs(line.c_str(), stdout);
   }
   arc_close_archive(run.old);
   error = dos_replace_commit(out.handle);
   if (error) {
     fail(run, "cannot put the new %s in place: %s; the archive is left as it was", run.command.archive,
-         arc_dos_error_text(error));
+         arc_path_error_text(error, run.command.archive));
     return false;
   }
   return true;
@@ -338,7 +346,7 @@ uint32_t stamp(uint16_t date, uint16_t time) { return static_cast<uint32_t>(date
 bool take_specs(Run& run, std::vector<std::string>* specs, const char* what) {
   std::string failed;
   if (int error = arc_expand_words(run.command.words, specs, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
+    fail(run, "cannot read the list file %s: %s", failed, arc_path_error_text(error, failed));
     return false;
   }
   if (what != nullptr && specs->empty()) {
@@ -379,7 +387,7 @@ int add_files(Run& run, char letter) {
     return run.status;
   }
   if (chosen.empty()) {
-    std::printf("%s: nothing to %s.\n", run.command.archive.c_str(), letter == 'f' ? "freshen" : "update");
+    std::printf("%s: nothing to %s.\n", arc_shown(run.command.archive).c_str(), letter == 'f' ? "freshen" : "update");
     return run.status;
   }
 
@@ -422,7 +430,7 @@ int add_files(Run& run, char letter) {
     for (const OutMember& m : members) {
       if (m.source.empty()) continue;
       if (int error = dos_delete(m.source.c_str()))
-        fail(run, "%s is in the archive but cannot be deleted: %s", m.source, arc_dos_error_text(error));
+        fail(run, "%s is in the archive but cannot be deleted: %s", m.source, arc_path_error_text(error, m.source));
     }
   }
   return run.status;
@@ -453,18 +461,19 @@ int delete_members(Run& run) {
     std::string pattern = name_part(spec);
     char form[12];
     arc_fcb_form(pattern.c_str(), form);
-    const std::vector<size_t>* matching;
     std::vector<size_t> matched;
     if (std::strchr(form, '?') == nullptr) {
+      // Of the names of that form, the one meant when either is longer than the form.
       auto found = by_form.find(form);
-      matching = found == by_form.end() ? &matched : &found->second;
+      if (found != by_form.end())
+        for (size_t i : found->second)
+          if (arc_match(members[i].header.name, pattern.c_str())) matched.push_back(i);
     } else {
       for (size_t i = 0; i < members.size(); ++i)
         if (arc_match(members[i].header.name, pattern.c_str())) matched.push_back(i);
-      matching = &matched;
     }
-    if (matching->empty()) fail(run, "no member matches %s", spec);
-    for (size_t i : *matching) {
+    if (matched.empty()) fail(run, "no member matches %s", spec);
+    for (size_t i : matched) {
       if (gone[i]) continue;
       gone[i] = true;
       deleted.emplace_back(members[i].header.name);
@@ -475,18 +484,25 @@ int delete_members(Run& run) {
   for (size_t i = 0; i < members.size(); ++i)
     if (!gone[i]) members[kept++] = std::move(members[i]);
   members.resize(kept);
-  std::printf("Updating archive %s\n", run.command.archive.c_str());
-  for (const std::string& name : deleted) std::printf("  %-10s %s\n", "Deleting", name.c_str());
+  std::printf("Updating archive %s\n", arc_shown(run.command.archive).c_str());
+  for (const std::string& name : deleted) std::printf("  %-10s %s\n", "Deleting", arc_shown(name).c_str());
   write_archive(run, members, run.old.directory.comment);
   return run.status;
 }
 
-// Reads one line from standard input without its line end; false at the end of input.
+// Reads one line the user types, without its line end, in code page 437; false at the
+// end of input. On a terminal the cursor is shown meanwhile (the program that started
+// this one may have hidden it, and puts its own back when this one ends).
 bool read_line(std::string* line) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    std::fputs("\x1b[?25h", stdout);
+    std::fflush(stdout);
+  }
   char buffer[512];
   if (!std::fgets(buffer, sizeof buffer, stdin)) return false;
-  *line = buffer;
-  while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+  std::string typed = buffer;
+  while (!typed.empty() && (typed.back() == '\n' || typed.back() == '\r')) typed.pop_back();
+  *line = dos_text_from_host(typed);
   return true;
 }
 
@@ -494,12 +510,13 @@ bool read_line(std::string* line) {
 int edit_archive_comment(Run& run) {
   if (!open_old(run, false)) return run.status;
   const std::string& current = run.old.directory.comment;
-  std::printf("Archive comment of %s:\n%s\n", run.command.archive.c_str(), current.empty() ? "(none)" : current.c_str());
+  std::printf("Archive comment of %s:\n%s", arc_shown(run.command.archive).c_str(),
+              current.empty() ? "(none)\n" : arc_shown_lines(current).c_str());
   std::printf("Type the new comment, up to 20 lines; an empty line ends it.\n"
               "An empty first line keeps the comment, a first line \"-\" removes it.\n");
   std::fflush(stdout);
   std::string comment, line;
-  for (int n = 0; n < 20 && read_line(&line) && !line.empty(); ++n) comment += (n ? "\n" : "") + line;
+  for (int n = 0; n < 20 && read_line(&line) && !line.empty(); ++n) comment += (n ? "\r\n" : "") + line;
   if (comment.empty()) {
     std::printf("Comment kept.\n");
     return run.status;
@@ -507,6 +524,7 @@ int edit_archive_comment(Run& run) {
   if (comment == "-") comment.clear();
   if (comment.size() > arc_max_archive_comment) {
     comment.resize(arc_max_archive_comment);
+    if (comment.back() == '\r') comment.pop_back();  // no line end cut in half
     std::printf("The comment is cut to %zu characters.\n", arc_max_archive_comment);
   }
   std::vector<OutMember> members = old_members(run);
@@ -521,13 +539,14 @@ int edit_member_comments(Run& run) {
   if (!take_specs(run, &specs, nullptr)) return run.status;
   std::vector<OutMember> members = old_members(run);
   std::printf("Member comments of %s (one line each; Enter keeps a comment, \"-\" removes it):\n",
-              run.command.archive.c_str());
+              arc_shown(run.command.archive).c_str());
   bool changed = false;
   for (OutMember& m : members) {
     bool wanted = specs.empty() ||
                   std::any_of(specs.begin(), specs.end(), [&](const std::string& s) { return arc_match(m.header.name, name_part(s).c_str()); });
     if (!wanted) continue;
-    std::printf("%-12s  now: %s\n%-12s  new: ", m.header.name, m.comment.empty() ? "(none)" : m.comment.c_str(), "");
+    std::printf("%s  now: %s\n%-12s  new: ", arc_shown(m.header.name, 12).c_str(),
+                m.comment.empty() ? "(none)" : arc_shown(m.comment).c_str(), "");
     std::fflush(stdout);
     std::string line;
     if (!read_line(&line)) {
@@ -550,16 +569,17 @@ int edit_member_comments(Run& run) {
 int list_archive(Run& run, bool comments) {
   if (!open_old(run, false, false)) return run.status;
   const ArcDirectory& dir = run.old.directory;
-  std::printf("Archive: %s\n", run.command.archive.c_str());
-  if (comments && !dir.comment.empty()) std::printf("%s\n", dir.comment.c_str());
+  std::printf("Archive: %s\n", arc_shown(run.command.archive).c_str());
+  if (comments) std::fputs(arc_shown_lines(dir.comment).c_str(), stdout);
   std::printf("\nName          Length    Method    Saved    Size  Date       Time   CRC\n"
               "------------  --------  --------  -----  --------  ---------  -----  ----\n");
   uint64_t length = 0, size = 0;
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
-    std::printf("%-12s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", h.name, h.length, arc_method_name(h.type),
-                arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(), arc_time_text(h.time).c_str(), h.crc);
-    if (comments && !m.comment.empty()) std::printf("              %s\n", m.comment.c_str());
+    std::printf("%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", arc_shown(h.name, 12).c_str(), h.length,
+                arc_method_name(h.type), arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(),
+                arc_time_text(h.time).c_str(), h.crc);
+    if (comments) std::fputs(arc_shown_lines(m.comment, "              ").c_str(), stdout);
     length += h.length;
     size += h.size;
   }

@@ -6,7 +6,9 @@
 //   pkxarc -t|-p|-c[g<password>] <archive>[.ARC] [<names> | @<list file>]
 //
 // A member is written into the destination under its own name only: a name holding a
-// drive, a directory or ".." is refused. Each file is written as a new file beside its
+// drive, a directory or "..", or one DOS cannot hold as it stands (README.TXT1 would
+// be cut to README.TXT), is refused. Names and comments reach the host in the locale's
+// characters, control bytes made visible. Each file is written as a new file beside its
 // destination and takes its name (in one rename over an old file) only once its CRC
 // has been checked and it is on disk; a read-only file is never replaced.
 #include "companions/arc/arc_dos.h"
@@ -16,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,12 +69,13 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
   run.status = status_failed;
 }
 
-// The engine's message, with a hint when a wrong password is the likely cause.
+// The engine's message, with a hint when the password is the likely cause: a wrong
+// one, or none for an archive that may be garbled (nothing in an archive tells).
 std::string damage_text(const Run& run, int result) {
   std::string text = arc_error_text(result);
-  if (!run.command.password.empty() && (result == arc_bad_crc || result == arc_bad_data ||
-                                        result == arc_bad_code || result == arc_bad_tree))
-    text += " (is the password right?)";
+  if (result == arc_bad_crc || result == arc_bad_data || result == arc_bad_code || result == arc_bad_tree)
+    text += run.command.password.empty() ? " (or the archive is garbled: give its password)"
+                                         : " (is the password right?)";
   return text;
 }
 
@@ -138,19 +143,27 @@ struct FileSink {
   }
 };
 
-// A member is written to disk under its own name only when that name cannot point
-// outside the directory it goes to; result false, with the failure told, otherwise.
-bool name_is_safe(Run& run, const char* name) {
-  if (arc_plain_name(name)) return true;
-  fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
-  return false;
+// A member is written to disk under its own name only: a name that cannot point
+// outside the directory it goes to and, when the file takes it (`as_file`), one DOS
+// holds as it stands, so that no two members land in one file. Result false, with the
+// failure told, otherwise.
+bool name_is_safe(Run& run, const char* name, bool as_file) {
+  if (!arc_plain_name(name)) {
+    fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
+    return false;
+  }
+  if (as_file && !dos_whole_name(name)) {
+    fail(run, "refusing member \"%s\": its name is no 8.3 DOS file name", name);
+    return false;
+  }
+  return true;
 }
 
 // e and r: each member into a new file beside its destination, stamped, and put in
 // place once its CRC is right.
 void extract(Run& run, const ArcMember& m, bool replace) {
   const char* name = m.header.name;
-  if (!name_is_safe(run, name)) return;
+  if (!name_is_safe(run, name, true)) return;
   // Files get the member's name in lower case, as Linux users expect and other ARC
   // programs on Linux do; DOS finds them under either case.
   std::string file_name = name;
@@ -164,13 +177,14 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   }
   if (exists && !replace) {
     std::fflush(stdout);
-    std::fprintf(stderr, "  %-10s %-12s  a file of that name exists (-r replaces it)\n", "Skipping", name);
+    std::fprintf(stderr, "  %-10s %s  a file of that name exists (-r replaces it)\n", "Skipping",
+                 arc_shown(name, 12).c_str());
     run.status = status_failed;
     return;
   }
   FileSink sink;
   if (int error = dos_replace_open(target.c_str(), &sink.handle)) {
-    fail(run, exists ? "cannot replace %s: %s" : "cannot create %s: %s", target, arc_dos_error_text(error));
+    fail(run, exists ? "cannot replace %s: %s" : "cannot create %s: %s", target, arc_path_error_text(error, target));
     return;
   }
   int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
@@ -178,16 +192,17 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     dos_set_stamp(sink.handle, m.header.time, m.header.date);
     // A new file is flushed with the rest at the end: the archive still holds it.
     if (int error = dos_replace_commit(sink.handle, DosFlush::at_exit)) {
-      fail(run, "cannot put %s in place: %s", target, arc_dos_error_text(error));
+      fail(run, "cannot put %s in place: %s", target, arc_path_error_text(error, target));
       return;
     }
-    std::fprintf(run.messages, "  %-10s %-12s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting", name,
-                 arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
+    std::fprintf(run.messages, "  %-10s %s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting",
+                 arc_shown(name, 12).c_str(), arc_method_name(m.header.type),
+                 arc_saving(m.header.size, m.header.length));
     return;
   }
   dos_close(sink.handle);
   if (result == arc_write_failed)
-    fail(run, "cannot write %s: %s", target, arc_dos_error_text(sink.error ? sink.error : DOS_ACCESS_DENIED));
+    fail(run, "cannot write %s: %s", target, arc_path_error_text(sink.error ? sink.error : DOS_ACCESS_DENIED, target));
   else
     fail(run, "%s: %s; nothing written", name, damage_text(run, result));
 }
@@ -196,27 +211,40 @@ void extract(Run& run, const ArcMember& m, bool replace) {
 void test(Run& run, const ArcMember& m, int* errors) {
   int result = expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
-    std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", m.header.name, arc_method_name(m.header.type));
+    std::fprintf(run.messages, "  %-10s %s  %-8s  ok\n", "Testing", arc_shown(m.header.name, 12).c_str(),
+                 arc_method_name(m.header.type));
     return;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "  %-10s %-12s  %-8s  FAILED: %s\n", "Testing", m.header.name,
+  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(m.header.name, 12).c_str(),
                arc_method_name(m.header.type), damage_text(run, result).c_str());
   ++*errors;
   run.status = status_failed;
 }
 
-// c: the member's bytes to standard output, for the viewer pipe.
+// c: the member's bytes to standard output, for the viewer pipe. A viewer at the end
+// of a pipe shows only what comes down it, so a failure is told there as well, on a
+// line of its own after the data: the user reading the member learns why it stops.
 void copy_out(Run& run, const ArcMember& m) {
-  int result = expand_member(run, [](const uint8_t* b, size_t n) { return std::fwrite(b, 1, n, stdout) == n; });
-  if (result != arc_ok) fail(run, "%s: %s", m.header.name, damage_text(run, result));
+  int last = '\n';
+  int result = expand_member(run, [&last](const uint8_t* b, size_t n) {
+    if (n > 0) last = b[n - 1];
+    return std::fwrite(b, 1, n, stdout) == n;
+  });
+  if (result == arc_ok) return;
+  std::string why = damage_text(run, result);
+  fail(run, "%s: %s", m.header.name, why);
+  struct stat out;
+  if (fstat(STDOUT_FILENO, &out) != 0 || !S_ISFIFO(out.st_mode)) return;
+  if (last != '\n') std::fputc('\n', stdout);
+  arc_report_failure(stdout, "pkxarc", "%s: %s", m.header.name, why);
 }
 
 // p: the member into a scratch file in TEMP (else the current directory), readable by
 // the owner only since it holds the member's clear text, handed to the host's print
 // command (lpr, else lp), found along the PATH, and deleted afterwards.
 void print(Run& run, const ArcMember& m) {
-  if (!name_is_safe(run, m.header.name)) return;
+  if (!name_is_safe(run, m.header.name, false)) return;
   char program[dos_path_size];
   if (dos_find_program("LPR", program, sizeof program) && dos_find_program("LP", program, sizeof program)) {
     fail(run, "cannot print %s: no print command (lpr or lp) on the PATH", m.header.name);
@@ -245,7 +273,8 @@ void print(Run& run, const ArcMember& m) {
     fail(run, "cannot print %s: the print command %s failed", m.header.name, program);
     return;
   }
-  std::fprintf(run.messages, "  %-10s %-12s  sent to %s\n", "Printing", m.header.name, program);
+  std::fprintf(run.messages, "  %-10s %s  sent to %s\n", "Printing", arc_shown(m.header.name, 12).c_str(),
+               arc_shown(program).c_str());
 }
 
 // True when a destination ("D:", "D:\\", "D:\\DIR\\", "DIR\\") names a directory there is.
@@ -273,7 +302,7 @@ bool take_words(Run& run, bool extracting) {
   }
   std::string failed;
   if (int error = arc_expand_words(words, &run.patterns, &failed)) {
-    fail(run, "cannot read the list file %s: %s", failed, arc_dos_error_text(error));
+    fail(run, "cannot read the list file %s: %s", failed, arc_path_error_text(error, failed));
     return false;
   }
   if (extracting && !run.destination.empty() && !directory_exists(run.destination)) {
@@ -297,7 +326,7 @@ int main(int argc, char** argv) {
   if (!take_words(run, command == 'e' || command == 'r')) return run.status;
 
   if (int error = arc_open_archive(run.command.archive.c_str(), &run.archive)) {
-    fail(run, "cannot open %s: %s", run.command.archive, arc_dos_error_text(error));
+    fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
     return run.status;
   }
   const ArcDirectory& dir = run.archive.directory;
@@ -306,8 +335,9 @@ int main(int argc, char** argv) {
     if (dir.members.empty()) return run.status;
     std::fprintf(stderr, "The %zu members before the damage are still read.\n", dir.members.size());
   }
-  if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", run.command.archive.c_str());
-  else if (command == 'e' || command == 'r') std::fprintf(run.messages, "Archive %s\n", run.command.archive.c_str());
+  if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", arc_shown(run.command.archive).c_str());
+  else if (command == 'e' || command == 'r')
+    std::fprintf(run.messages, "Archive %s\n", arc_shown(run.command.archive).c_str());
 
   std::vector<bool> used(run.patterns.size(), false);
   for (const ArcMember& m : dir.members) {

@@ -152,6 +152,21 @@ TEST_F(ArchiveReader, TableLimit) {
   EXPECT_EQ(read_ok, read(archive, 500));
   EXPECT_EQ(498, shell.last_entry);  // 499 members shown
   EXPECT_STREQ("F498.TXT", shell.entry_table[498].name);
+  EXPECT_EQ(600, shell.member_count);  // the rest counted from their headers
+  // The count follows the mask: F1.TXT, F10 to F19, F100 to F199.
+  normalise_name("F1*.*", shell.entry_mask);
+  EXPECT_EQ(read_ok, read(archive, 50));
+  EXPECT_EQ(48, shell.last_entry);
+  EXPECT_EQ(111, shell.member_count);
+  shell.entry_mask[0] = '\0';
+  // Damage past the table's end leaves the listing as it is; the count stops there.
+  std::string cut = archive.substr(0, archive.size() - 2) + "\x1a\x63";
+  EXPECT_EQ(read_ok, read(cut, 500));
+  EXPECT_EQ(498, shell.last_entry);
+  EXPECT_EQ(600, shell.member_count);
+  // An archive the table holds: the count is what is listed.
+  EXPECT_EQ(read_ok, read(member(2, "A.TXT", 1) + member(2, "B.TXT", 1) + end_mark, 500));
+  EXPECT_EQ(2, shell.member_count);
   // Below two the table still keeps the first member.
   for (int16_t n : {1, 0}) {
     EXPECT_EQ(read_ok, read(archive, n));

@@ -238,6 +238,8 @@ TEST_F(ArchiveWindowTest, AcceptedDialogReturnsTheCommand) {
 }
 
 TEST_F(ArchiveWindowTest, ExtractionDirectoryGetsItsBackslashOrIsEmptied) {
+  std::string deep = "C:\\";  // 75 characters of 8.3 directories
+  for (int k = 0; k < 8; ++k) deep += "DDDDDDDD\\";
   struct Case {
     std::string before;
     std::vector<int> typed;
@@ -247,8 +249,10 @@ TEST_F(ArchiveWindowTest, ExtractionDirectoryGetsItsBackslashOrIsEmptied) {
       {"C:\\OUT\\", {enter}, "C:\\OUT\\"},
       {"C:\\OUT", {esc}, ""},
       // The field's full 79 characters leave no room for the backslash.
-      {"C:\\" + std::string(76, 'D'), {enter}, ""},
-      {"C:\\" + std::string(75, 'D'), {enter}, "C:\\" + std::string(75, 'D') + "\\"},
+      {deep + "DDDD", {enter}, ""},
+      {deep + "DDD", {enter}, deep + "DDD\\"},
+      // A name DOS would cut is refused (the error box), and the directory before stays.
+      {"C:\\OUT\\", {end, 'L', 'O', 'N', 'G', 'N', 'A', 'M', 'E', 'S', enter, ' '}, "C:\\OUT\\"},
   };
   for (const Case& c : cases) {
     start_pc(AdapterKind::vga, 25);

@@ -77,7 +77,7 @@ TEST_F(RunSelected, ExtractsRunsWithTheParametersAndDeletes) {
   std::string archive = dos_dir + "\\TEST.ARC";
   EXPECT_EQ("extract PKXARC -e " + archive + " GAME.EXE\n"
             "extract in " + host_dir.string() + "\n"
-            "run .\\GAME abc  d in " + host_dir.string() + "\n",
+            "run .\\GAME.EXE abc  d in " + host_dir.string() + "\n",
             log());
   EXPECT_EQ(0, shell.run_status);
   EXPECT_FALSE(fs::exists(host_dir / "GAME.EXE"));
@@ -97,7 +97,7 @@ TEST_F(RunSelected, PasswordGoesWithTheExtractionAndEscStillRuns) {
   run("-v<Esc>x");
   EXPECT_EQ("extract PKXARC -egSECRET " + dos_dir + "\\TEST.ARC tool.com\n"
             "extract in " + host_dir.string() + "\n"
-            "run .\\tool -v in " + host_dir.string() + "\n",
+            "run .\\tool.COM -v in " + host_dir.string() + "\n",
             log());
   EXPECT_FALSE(fs::exists(host_dir / "tool.com"));
 }
@@ -152,6 +152,18 @@ TEST_F(RunSelected, WorkDriveIsCurrentForTheRunsAndTheStartDriveAfter) {
   EXPECT_FALSE(fs::exists(host_dir / "work" / "GAME.EXE"));
   EXPECT_TRUE(fs::exists(host_dir / "work" / "GAME.COM"));
   EXPECT_EQ(shell.start_drive, dos_get_drive());
+}
+
+// The name is tried bare, then with .COM, then with .EXE: a program GAME without
+// extension in the directory starts before GAME.COM and the extracted GAME.EXE.
+TEST_F(RunSelected, BareNameIsTriedBeforeComAndExe) {
+  script("GAME", "echo \"bare $CMDLINE\" >> '" + log_path.string() + "'\n");
+  script("GAME.COM", "echo \"com $CMDLINE\" >> '" + log_path.string() + "'\n");
+  run("-x<Enter>x");
+  EXPECT_NE(std::string::npos, log().find("bare .\\GAME. -x\n")) << log();
+  EXPECT_EQ(std::string::npos, log().find("com ")) << log();
+  EXPECT_EQ(std::string::npos, log().find("run ")) << log();
+  EXPECT_FALSE(fs::exists(host_dir / "GAME.EXE"));
 }
 
 }  // namespace

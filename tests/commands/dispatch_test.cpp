@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "commands/compose.h"
 #include "commands/run.h"
 #include "platform/fronts.h"
 #include "tests/support/shell_machine.h"
@@ -139,20 +140,37 @@ TEST_F(Dispatch, AnsweringNToADeleteRunsNothingAndLeavesTheScreen) {
   }
 }
 
-// A member name that is not one plain word of a command line runs nothing and asks
-// nothing.
+// A member name that is not one plain word of a command line runs nothing; the error
+// box (one key) says why. A wildcard would stand for other members, a control byte
+// could end a line.
 TEST_F(Dispatch, MemberNamesThatAreNotPlainAreRefused) {
   copy_text(shell.config.editor_name, "EDIT");
-  for (const char* name : {"C:X.TXT", "DIR\\X.TXT", "DIR/X.TXT", "A B.TXT", "A|B.TXT", "A<B", "A>B", ""}) {
+  struct Case {
+    const char *name, *why;
+  } cases[] = {
+      {"C:X.TXT", "Member name has a path"},     {"DIR\\X.TXT", "Member name has a path"},
+      {"DIR/X.TXT", "Member name has a path"},   {"A B.TXT", "Member name has a blank"},
+      {"A|B.TXT", "Member name has | < or >"},   {"A<B", "Member name has | < or >"},
+      {"A>B", "Member name has | < or >"},       {"", "Member has no name"},
+      {"*.*", "Member name has a wildcard"},     {"A?.TXT", "Member name has a wildcard"},
+      {"X\n*.*", "Member name has a wildcard"},     {"X\nY.TXT", "Member name has control bytes"},
+      {"\x7F.TXT", "Member name has control bytes"}, {"A\tB", "Member name has control bytes"},
+  };
+  for (const Case& c : cases) {
     shell.last_entry = -1;
-    add_entry(name);
+    add_entry(c.name);
+    EXPECT_STREQ(c.why, name_refusal(c.name, true)) << c.name;
     for (int code : std::initializer_list<int>{'D', 'E', 'P', 'V', 322}) {
-      SCOPED_TRACE(std::string(name) + " code " + std::to_string(code));
+      SCOPED_TRACE(std::string(c.name) + " code " + std::to_string(code));
+      pc_test_push_key(' ');
       EXPECT_EQ(back_to_window, dispatch(code));
       EXPECT_FALSE(keys_left());
     }
   }
   EXPECT_EQ("", log());
+  // In a list file a blank or a pipe sign is only a character of the line.
+  EXPECT_EQ(nullptr, name_refusal("A B.TXT", false));
+  EXPECT_STREQ("Member name has control bytes", name_refusal("X\nY.TXT", false));
 }
 
 // The DOS command tail holds 126 characters for a program started directly, 123 for a

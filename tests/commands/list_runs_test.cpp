@@ -36,6 +36,10 @@ class ListRuns : public CommandMachine {
     }
   }
   bool list_file_exists() { return fs::exists(host_dir / "AA.AAA"); }
+  static bool keys_left() {
+    uint16_t key = 0;
+    return bios_peek_key(&key) != 0;
+  }
 };
 
 // The directory line comes from the dialog's drive and directory, without the last
@@ -122,6 +126,53 @@ TEST_F(ListRuns, NothingTaggedRunsNothing) {
   EXPECT_EQ("", log());
   EXPECT_FALSE(list_file_exists());
   EXPECT_EQ("WINDOW", screen_text(0, 0, 6));  // the screen was not cleared
+}
+
+// A tagged name that is no plain file name never reaches the list: a wildcard would
+// stand for every member, a line feed would make two lines of it. The error box (one
+// key) tells the first one; the others are extracted.
+TEST_F(ListRuns, NamesThatAreNotPlainStayOutOfTheList) {
+  copy_text(shell.archive_path, "T.ARC");
+  for (const char* name : {"*.*", "A.TXT", "X\n*.*", "B?.TXT", "C.TXT"}) add_entry(name).tag = 1;
+  pc_test_push_key(' ');
+  run_extract_tagged();
+  EXPECT_FALSE(keys_left());
+  EXPECT_EQ("PKXARC -e T.ARC  @AA.AAA\nA.TXT\nC.TXT\n", log());
+
+  fs::remove(host_dir / "log");
+  shell.last_entry = -1;
+  add_entry("*.*").tag = 1;
+  pc_test_push_key(' ');
+  run_extract_tagged();
+  EXPECT_EQ("", log());  // nothing left to extract
+  EXPECT_FALSE(list_file_exists());
+
+  pick({{"MAIN.C", true}, {"*.C", true}});
+  pc_test_push_key(' ');
+  EXPECT_EQ(0, run_archiver_list('a', "T.ARC"));
+  EXPECT_EQ("PKARC -a T.ARC @AA.AAA\nMAIN.C\n", log());
+}
+
+// A list file that cannot be made is told on the command screen with its reason and
+// the error line, as a failed run is; nothing runs.
+TEST_F(ListRuns, AListFileThatCannotBeMadeIsTold) {
+  add_entry("A.TXT").tag = 1;
+  pick({{"MAIN.C", true}});
+  fs::create_directories(host_dir / "GONE");
+  ASSERT_EQ(0, dos_chdir("GONE"));
+  fs::remove(host_dir / "GONE");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    pc_test_push_key(' ');
+    if (pass == 0)
+      run_extract_tagged();
+    else
+      EXPECT_EQ(1, run_archiver_list('a', "T.ARC"));
+    EXPECT_FALSE(keys_left());
+    EXPECT_EQ("Cannot write the list file AA.AAA: the current directory no longer exists.", screen_row(0));
+    EXPECT_EQ("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]", screen_row(2));  // as below a program's lines
+  }
+  EXPECT_EQ("", log());
 }
 
 // The error line starts on a new line wherever the program left the cursor.

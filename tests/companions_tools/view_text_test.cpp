@@ -55,6 +55,8 @@ TEST(ListViewText, WhatThePagerGets) {
        "\x1B[0;32mgrün\x1B[0m\n"},
       {"code page 437 forced as UTF-8", "\xC9x\x01\x1A\r\n", Reading::plain, ViewKind::plain,
        "\uFFFDx☺→\r\n"},
+      {"C1 controls (CSI, OSC, NEL) never reach the terminal", "a\xC2\x9B" "2Jb\xC2\x9D" "52;c;x\xC2\x85\n",
+       Reading::automatic, ViewKind::plain, "a\uFFFD" "2Jb\uFFFD" "52;c;x\uFFFD\n"},
       {"overlong UTF-8 is no UTF-8", "\xC0\xAF\n", Reading::automatic, ViewKind::dos, "└»\n"},
       {"binary: an executable", "MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF\0\0\xB8\0A\0"s, Reading::automatic,
        ViewKind::binary,
@@ -72,6 +74,37 @@ TEST(ListViewText, WhatThePagerGets) {
     EXPECT_EQ(int(view.kind), int(c.kind)) << c.what;
     EXPECT_EQ(view.text, c.text) << c.what;
   }
+}
+
+// Data full of control bytes that text has no use for is binary, wherever its first
+// end mark falls; text with a few glyphs of them, or with the controls text uses, is not.
+TEST(ListViewText, ManyUnusedControlBytesMakeABinaryFile) {
+  std::string every_byte, noise;
+  for (int b = 0; b < 256; ++b) every_byte += char(b);
+  uint32_t seed = 12345;
+  for (int k = 0; k < 3000; ++k) {
+    seed = seed * 1103515245 + 12345;
+    noise += char(seed >> 16);
+  }
+  std::string art;  // a few smileys and arrows in a page of DOS text
+  for (int k = 0; k < 40; ++k) art += k % 8 == 0 ? "\x01 hello \x18\x19\r\n" : "plain DOS text line\r\n";
+  std::string print_file = "Title\r\n\fpage two: bold\b\b\b\bbold\a\r\n\x1B[1mX\x1B[0m\r\n";
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    ViewKind kind;
+  } cases[] = {
+      {"the bytes 00 to FF", every_byte, ViewKind::binary},
+      {"random data", noise, ViewKind::binary},
+      {"random data, its end mark first", "\x1A" + noise, ViewKind::binary},
+      {"seven unused controls are still text", "\x01\x02\x03\x04\x05\x06\x0E", ViewKind::dos},
+      {"DOS text with a few glyphs", art, ViewKind::dos},
+      {"form feed, overstrike, bell, colour", print_file, ViewKind::dos},
+  };
+  for (const Case& c : cases) EXPECT_EQ(int(view_kind(c.bytes)), int(c.kind)) << c.what;
+  EXPECT_TRUE(view_text(every_byte, Reading::automatic, "ALL.BIN").text.starts_with(
+      "ALL.BIN is a binary file (256 bytes), shown in hexadecimal.\n\n"
+      "00000000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\n"));
 }
 
 TEST(ListViewText, EveryByteIsOneGlyph) {

@@ -90,4 +90,92 @@ TEST_F(ArchiveWindowE2e, EmptyArchiveStillLetsTheUserLeave) {
   EXPECT_EQ("NO FILES IN ARCHIVE MATCHING MASK", shown(result).text(3, 10, 33)) << shown(result).to_string();
 }
 
+// The help opened in the create dialog's file list has a saved screen of its own, so
+// the dialog puts back the archive window, not the list the help was opened over.
+TEST_F(ArchiveWindowE2e, HelpInsideTheCreateDialogLeavesNoStaleWindow) {
+  make_members(5);
+  write_file("P.TXT", "picked\n");
+  E2eRun result = run({"t.arc"},
+                      "<Down><Down><dump before>C<dump dialog>NEWB.ARC<Enter>a<Enter><Enter>"
+                      "<Home><Ctrl-End>*.TXT<Enter><dump pick><F1><dump help><Esc><Space><Esc><dump after><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(6u, result.dumps.size()) << result.output;
+  EXPECT_TRUE(result.dumps[2].contains("P.TXT")) << result.dumps[2].to_string();
+  EXPECT_TRUE(result.dumps[3].contains("[HELP WINDOW]")) << result.dumps[3].to_string();
+  const E2eScreen& after = result.dumps[4];
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(result.dumps[0].row(row), after.row(row)) << row;
+  EXPECT_EQ(marker, after.text(5, 1, 9)) << after.to_string();
+  EXPECT_NE(std::string::npos, log().find("-a NEWB.ARC @")) << log();
+}
+
+// D clears the tags before it asks; answered with N, the window shows the rows as the
+// tag words are now, so what looks tagged is what Ctrl-E extracts.
+TEST_F(ArchiveWindowE2e, TagsClearedByADeclinedDeleteAreNotShown) {
+  make_members(5);
+  E2eRun result = run({"t.arc"}, "<Space><Space><dump tagged>D<dump asked>N<dump after><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(4u, result.dumps.size()) << result.output;
+  EXPECT_EQ(role(8), result.dumps[0].attr(3, 10)) << result.dumps[0].to_string();
+  EXPECT_TRUE(result.dumps[1].contains("Delete M02.TXT From Archive? Y or N")) << result.dumps[1].to_string();
+  const E2eScreen& after = result.dumps[2];
+  for (int row : {3, 4}) EXPECT_EQ(role(0), after.attr(row, 10)) << row << after.to_string();
+  EXPECT_EQ(marker, after.text(5, 1, 9));
+  EXPECT_EQ("", log());
+}
+
+// An archive path of 77 characters: the window's title keeps the path's end between
+// the corners, and the statistics title keeps it inside the panel (columns 9 to 70).
+TEST_F(ArchiveWindowE2e, LongArchivePathIsCutToFitItsTitles) {
+  // Directories of up to eight letters under the test directory, so that
+  // C:\...\ABCDEFGH.ARC has 77 characters.
+  std::string sub, dos_path = dos_dir;
+  for (int rest = 77 - int(dos_dir.size()) - 13; rest > 0;) {
+    int take = rest >= 11 ? 9 : rest <= 9 ? rest : 5;  // a backslash and 1 to 8 letters
+    std::string name(size_t(take - 1), char('A' + sub.size() % 26));
+    sub += (sub.empty() ? "" : "/") + name;
+    dos_path += "\\" + name;
+    rest -= take;
+  }
+  dos_path += "\\ABCDEFGH.ARC";
+  ASSERT_EQ(77u, dos_path.size()) << dos_path;
+  std::filesystem::create_directories(dir / sub);
+  make_archive(sub + "/ABCDEFGH.ARC", {{"A.TXT", "alpha\n"}});
+  E2eRun result = run({"abcdefgh.arc"}, "<dump window>I<dump statistics><Esc><Esc>", {}, dir / sub);
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(3u, result.dumps.size()) << result.output;
+
+  const E2eScreen& window = result.dumps[0];
+  std::string title = "[..." + dos_path.substr(dos_path.size() - 73) + "]";
+  EXPECT_EQ("┌" + title + "┐", window.row(0)) << window.to_string();
+  EXPECT_TRUE(window.row(24).find("[↑↓ Pgup-dn") != std::string::npos) << window.row(24);
+
+  const E2eScreen& statistics = result.dumps[1];
+  EXPECT_EQ("Statistics for Archive file ..." + dos_path.substr(dos_path.size() - 31),
+            statistics.text(1, 9, 62)) << statistics.to_string();
+  EXPECT_EQ("▒", statistics.text(1, 71, 1));
+  EXPECT_EQ("│", statistics.text(1, 79, 1));
+}
+
+// More members than the table holds (a table of 10 keeps 9): the separator and the
+// statistics say that the first 9 of 30 are shown and where the limit is raised.
+TEST_F(ArchiveWindowE2e, MembersPastTheTableAreCountedAndTold) {
+  ConfigRecord record = config_defaults();
+  record.files_per_archive = 10;
+  configure(record);
+  make_members(30);
+  E2eRun result = run({"t.arc"}, "<dump window>I<dump statistics><Esc><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(3u, result.dumps.size()) << result.output;
+  const E2eScreen& window = result.dumps[0];
+  std::string note = "[First 9 of 30 shown: tovelcfg raises the limit]";
+  EXPECT_EQ(note + "╡", window.text(2, 79 - int(note.size()), int(note.size()) + 1)) << window.to_string();
+  EXPECT_EQ(role(1), window.attr(2, 40));
+  EXPECT_EQ("M08.TXT", window.text(11, 10, 7));
+  EXPECT_EQ(std::string(78, ' '), window.text(12, 1, 78));
+
+  const E2eScreen& statistics = result.dumps[1];
+  EXPECT_EQ("Number of files Archived = 9 of 30", statistics.text(3, 9, 34)) << statistics.to_string();
+  EXPECT_EQ("Only the first 9 are listed: tovelcfg raises the limit", statistics.text(6, 9, 54));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/companions/arc_samples.h"
 #include "tests/e2e_shell/shell_e2e.h"
 
 namespace {
@@ -161,6 +162,60 @@ TEST_F(Companions, PasswordFromGExtractsAGarbledMember) {
   EXPECT_TRUE(with.dumps[0].contains("******")) << with.dumps[0].to_string();
   EXPECT_TRUE(with.dumps[1].contains("[Password being used]")) << with.dumps[1].to_string();
   EXPECT_EQ(text, read_file(host_name("PLAN.TXT")));
+}
+
+// Names from the archive on the PC screen: ALT-X extracts a code page 437 name under
+// its own characters, refuses by name a member DOS cannot hold and one made to act on
+// a terminal, in lines the user can read; a comment typed through Ctrl-X in UTF-8 is
+// kept in code page 437, with the cursor shown while it is typed.
+TEST_F(Companions, ArchiveNamesAndTypedCommentsOnThePcScreen) {
+  std::vector<uint8_t> archive = arc_stored_archive({{"M\x81LLER.TXT", "mu"},
+                                                     {"README.TXT", "first"},
+                                                     {"README.TXT1", "second"},
+                                                     {"X\x1b]0;PWN\x07", "evil"}});
+  write_file("T.ARC", std::string(archive.begin(), archive.end()));
+  use_real_companions();
+  E2eRun result = run({"t.arc"},
+                      "<Alt-X><dump extracted> "
+                      "<Ctrl-X><child><dump typing>\xc3\x84\xc3\x96\xc3\x9c \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"
+                      "<Enter><Enter></child><dump commented><Esc>");
+  ASSERT_GE(result.dumps.size(), 3u) << result.output;
+  const E2eScreen& extracted = result.dumps[0];
+  EXPECT_TRUE(extracted.contains("Extracting M\xc3\xbcLLER.TXT")) << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("refusing member \"README.TXT1\": its name is no 8.3 DOS file name"))
+      << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("refusing member \"X\\x1B]0;PWN\\x07\": its name is no 8.3 DOS file name"))
+      << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]")) << extracted.to_string();
+  EXPECT_EQ("mu", read_file("m\xc3\xbcller.txt"));
+  EXPECT_EQ("first", read_file(host_name("README.TXT")));
+  EXPECT_EQ("underline", result.dumps[1].cursor) << result.dumps[1].to_string();
+  std::string now = read_file("T.ARC");
+  ArcDirectory directory = arc_read_directory(std::vector<uint8_t>(now.begin(), now.end()));
+  EXPECT_EQ("\x8e\x99\x9a \xc9\xcd\xbb", directory.comment);
+
+  // E on the member DOS would cut to README.TXT: refused, README.TXT left as it is.
+  write_file(host_name("README.TXT"), "mine");
+  E2eRun one = run({"t.arc"}, "<Down><Down><dump chosen>E<dump extracted> <Esc>");
+  ASSERT_GE(one.dumps.size(), 2u) << one.output;
+  EXPECT_TRUE(one.dumps[0].contains("README.TXT1")) << one.dumps[0].to_string();
+  EXPECT_TRUE(one.dumps[0].contains("M\xc3\xbcLLER.TXT")) << one.dumps[0].to_string();
+  EXPECT_TRUE(one.dumps[1].contains("refusing member \"README.TXT1\": its name is no 8.3 DOS file name"))
+      << one.dumps[1].to_string();
+  EXPECT_EQ("mine", read_file(host_name("README.TXT")));
+
+  // ALT-A with a host file whose name code page 437 holds: listed, picked and added
+  // under its characters.
+  write_file("Stra\xc3\x9f" "e.txt", "street");
+  E2eRun added = run({"t.arc"}, "<Alt-A>STRA*.*<Enter><dump pick><Space><Esc><dump added><Esc>");
+  ASSERT_GE(added.dumps.size(), 2u) << added.output;
+  EXPECT_TRUE(added.dumps[0].contains("STRA\xc3\x9f" "E.TXT")) << added.dumps[0].to_string();
+  EXPECT_TRUE(added.dumps[1].contains("STRA\xc3\x9f" "E.TXT")) << added.dumps[1].to_string();
+  now = read_file("T.ARC");
+  directory = arc_read_directory(std::vector<uint8_t>(now.begin(), now.end()));
+  bool found = std::any_of(directory.members.begin(), directory.members.end(),
+                           [](const ArcMember& m) { return std::string(m.header.name) == "STRA\xe1" "E.TXT"; });
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -130,4 +130,17 @@ TEST_F(FileListE2e, EscLeaves) {
   EXPECT_EQ(0, result.status) << result.output;
 }
 
+// F4 on a file that cannot be deleted: the error box says so and the file stays listed.
+TEST_F(FileListE2e, F4OnAReadOnlyFileSaysItWasNotDeleted) {
+  write_file("KEEP.TXT", "keep\n");
+  fs::permissions(dir / "KEEP.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  E2eRun result = run({"*.txt"}, "<dump before><F4>Y<dump refused><Esc><dump after><Esc>");
+  ASSERT_EQ(0, result.status) << result.output;
+  ASSERT_EQ(4u, result.dumps.size()) << result.output;
+  EXPECT_EQ("KEEP.TXT", entry(result.dumps[0], 1)) << result.dumps[0].to_string();
+  EXPECT_TRUE(result.dumps[1].contains("FILE COULD NOT BE DELETED")) << result.dumps[1].to_string();
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(result.dumps[0].row(row), result.dumps[2].row(row)) << row;
+  EXPECT_TRUE(fs::exists(dir / "KEEP.TXT"));
+}
+
 }  // namespace

@@ -154,6 +154,71 @@ TEST_F(ShellE2e, StartValuesThatDoNotFitAreRefused) {
   }
 }
 
+// An empty, cut or zero-filled tovel.cfg is no configuration: tovel says so in the
+// built-in colours, waits for a key and goes on with the built-in settings (before, it
+// stopped with the out-of-memory report, black on black).
+TEST_F(ShellE2e, DamagedConfigurationIsToldAndNotTaken) {
+  write_file("A.ARC", std::string("\x1a\x00", 2));
+  struct Case {
+    std::string bytes, said;
+  } cases[] = {
+      {"", "TOVEL.CFG is damaged: it holds 0 of its 185 bytes."},
+      {std::string(40, '\0'), "TOVEL.CFG is damaged: it holds 40 of its 185 bytes."},
+      {std::string(185, '\0'), "TOVEL.CFG is damaged: it names no archiver and no extractor."},
+  };
+  for (const Case& c : cases) {
+    write_file("tovel.cfg", c.bytes);
+    E2eRun result = run({"a.arc"}, "<dump told>x<dump window><Esc>");
+    EXPECT_EQ(0, result.status) << result.output;
+    ASSERT_GE(result.dumps.size(), 3u) << result.output;
+    const E2eScreen& told = result.dumps[0];
+    EXPECT_EQ(dos_dir + "\\" + c.said, told.row(0)) << told.to_string();
+    EXPECT_EQ("The built-in settings are used; tovelcfg writes a new file.", told.row(1)) << told.to_string();
+    EXPECT_EQ(0x0B, told.attr(0, 0));  // the command screen's built-in colour
+    const E2eScreen& window = result.dumps[1];
+    EXPECT_TRUE(window.contains("[" + dos_dir + "\\A.ARC]")) << window.to_string();
+    EXPECT_EQ(0x1F, window.attr(0, 0));  // the main window's built-in colour
+  }
+}
+
+// Ctrl-E where the list file cannot be made (the current directory has gone: T's
+// extractor removed it) says so with the reason and the error line, as a failed E
+// does, and runs nothing.
+TEST_F(ShellE2e, TaggedExtractionWithoutAListFileIsTold) {
+  write_file("T.ARC", std::string("\x1a\x02" "A.TXT\0\0\0\0\0\0\0\0" "\0\0\0\0" "\0\0\0\0\0\0" "\0\0\0\0" "\x1a\x00", 31));
+  std::filesystem::create_directories(dir / "work");
+  write_file("bin/pkxarc", "#!/bin/sh\necho \"$CMDLINE\" >> " + (dir / "log").string() + "\nrmdir \"$PWD\"\n");
+  E2eRun result = run({"../t.arc"}, "Tx<Space><Ctrl-E><dump told>x<Esc>", {}, dir / "work");
+  ASSERT_GE(result.dumps.size(), 2u) << result.output;
+  const E2eScreen& told = result.dumps[0];
+  EXPECT_EQ("Cannot write the list file AA.AAA: the current directory no longer exists.", told.row(0))
+      << told.to_string();
+  EXPECT_EQ("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]", told.row(2)) << told.to_string();
+  EXPECT_EQ(std::string::npos, log().find("@")) << log();  // the extractor ran for T only
+}
+
+// The same on a full disk (a tiny file system of its own, where the host lets a test
+// mount one): the list file is made but its names do not reach it.
+TEST_F(ShellE2e, TaggedExtractionOnAFullDiskIsTold) {
+  write_file("T.ARC", std::string("\x1a\x02" "A.TXT\0\0\0\0\0\0\0\0" "\0\0\0\0" "\0\0\0\0\0\0" "\0\0\0\0" "\x1a\x00", 31));
+  std::filesystem::create_directories(dir / "work");
+  std::string mount = "mount -t tmpfs -o size=4k tmpfs work";
+  if (std::system(("cd '" + dir.string() + "' && unshare -m sh -c '" + mount + "' >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "no tiny file system can be mounted here";
+  E2eRun result = e2e_run({.program = "/usr/bin/unshare",
+                           .args = {"-m", "sh", "-c",
+                                    mount + " && (dd if=/dev/zero of=work/fill bs=1k 2>/dev/null; cd work && exec '" +
+                                        TOVEL_PATH + "' ../t.arc)"},
+                           .env = {"PATH=" + (dir / "bin").string() + ":/usr/bin:/bin"},
+                           .cwd = dir.string(),
+                           .keys = "<Space><Ctrl-E><dump told>x<Esc>"});
+  ASSERT_GE(result.dumps.size(), 2u) << result.output;
+  const E2eScreen& told = result.dumps[0];
+  EXPECT_EQ("Cannot write the list file AA.AAA: the disk is full.", told.row(0)) << told.to_string();
+  EXPECT_EQ("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]", told.row(2)) << told.to_string();
+  EXPECT_EQ("", log());
+}
+
 TEST_F(ShellE2e, ArchiveNamedByAHostPath) {
   write_file("A.ARC", std::string("\x1a\x00", 2));
   E2eRun result = run({(dir / "a.arc").string()}, "<dump><Esc>");

@@ -67,11 +67,47 @@ TEST_F(ViewerE2e, MembersShowAsDosTextAndAnsiArt) {
   EXPECT_FALSE(screen.contains("SAUCE00"));
 }
 
+// Random bytes are no text: the viewer shows them in hexadecimal, not as a few lines of
+// glyphs cut at the first 1Ah.
+TEST_F(ViewerE2e, RandomDataShowsInHexadecimal) {
+  std::string noise = "\x1A\x05";  // no archive header after the mark
+  uint32_t seed = 7;
+  for (int k = 0; k < 2000; ++k) {
+    seed = seed * 1103515245 + 12345;
+    noise += char(seed >> 16);
+  }
+  write_file("NOISE.ARC", noise);
+  // The dump is longer than a page: less shows no (END), but the heading's line.
+  E2eRun result = view({"noise.arc"}, "v<child><wait shown in hexadecimal.><dump viewer>q</child>");
+  const E2eScreen& viewer = shown(result);
+  EXPECT_TRUE(viewer.contains("is a binary file (2002 bytes), shown in hexadecimal.")) << viewer.to_string();
+  EXPECT_TRUE(viewer.contains("00000000  1A 05 ")) << viewer.to_string();
+}
+
 TEST_F(ViewerE2e, FileThatIsNoArchiveShowsAsDosText) {
   write_file("README.ARC", readme);
   E2eRun result = view({"readme.arc"}, "v<child>" + settle + "<dump viewer>q</child>");
   EXPECT_EQ(1, result.status);
   expect_readme(shown(result));
+}
+
+// A garbled member viewed without the password: the extractor's failure comes down the
+// pipe after the data, so the pager shows why it is empty and what to do; E says the
+// same on the screen.
+TEST_F(ViewerE2e, GarbledMemberWithoutThePasswordSaysWhy) {
+  std::string text;
+  for (int k = 0; k < 200; ++k) text += "line " + std::to_string(k % 7) + " of a squeezable note\r\n";
+  make_archive("G.ARC", {{"NOTE.TXT", text}}, "agSECRET");
+  const std::string why = "give its password)";  // the line is wrapped before it
+  E2eRun result = view({"g.arc"}, "V<child>" + settle + "<dump viewer>q</child>");
+  const E2eScreen& viewer = shown(result);
+  EXPECT_TRUE(viewer.contains("pkxarc: NOTE.TXT: compressed data is damaged")) << viewer.to_string();
+  EXPECT_TRUE(viewer.contains("(or t")) << viewer.to_string();
+  EXPECT_TRUE(viewer.contains(why)) << viewer.to_string();
+
+  result = view({"g.arc"}, "E<dump extracted><Esc>");
+  EXPECT_TRUE(shown(result).contains(why)) << shown(result).to_string();
+  EXPECT_FALSE(std::filesystem::exists(dir / "note.txt"));
 }
 
 }  // namespace

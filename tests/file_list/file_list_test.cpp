@@ -174,9 +174,10 @@ TEST_F(FileListWindow, DeleteAsksAndTakesOnlyDeletedFilesOut) {
   EXPECT_EQ(0, shell.file_table[4].tagged);
   EXPECT_EQ(1, shell.file_table[0].tagged);
 
-  // A file that cannot be deleted stays in the list.
+  // A file that cannot be deleted stays in the list; the error box says so and takes
+  // a key.
   fs::permissions(host_dir / "F02.ARC", fs::perms::owner_read);
-  run(2, {key_down, key_f1 + 3, 'Y', key_enter});
+  run(2, {key_down, key_f1 + 3, 'Y', key_esc, key_enter});
   EXPECT_TRUE(fs::exists(host_dir / "F02.ARC"));
   EXPECT_EQ(4, dir_entry_count);
   EXPECT_EQ("F02.ARC", picked());

@@ -76,6 +76,21 @@ TEST_F(DosExec, ProgramExistsAnswersAsTheLookup) {
   for (const char* name : names) EXPECT_EQ(dos_program_exists(name), found(name).rfind("error", 0) != 0) << name;
 }
 
+// A closing dot names the file without extension and no other: the bare host program
+// beside its .COM and .EXE, or nothing.
+TEST_F(DosExec, NameWithAClosingDotIsTheBareFileOnly) {
+  write_script("bin/game.com", "exit 0");
+  write_script("bin/game.exe", "exit 0");
+  EXPECT_EQ(found("game."), "error 2");
+  EXPECT_EQ(found("\\bin\\game."), "error 2");
+  write_script("bin/game", "exit 0");
+  write_file("bin/data", "x", 0644);
+  EXPECT_EQ(found("game"), "D:\\BIN\\GAME.COM");
+  EXPECT_EQ(found("game."), "D:\\BIN\\GAME");
+  EXPECT_EQ(found("\\bin\\game."), "D:\\BIN\\GAME");
+  EXPECT_EQ(found("data."), "error 2");  // not executable: no program
+}
+
 TEST_F(DosExec, FakeProgramSeesItsTailExactly) {
   write_script("bin/fake", recorder(7));
   dos_setenv("PROMPT", "ENTER 'EXIT' TO RETURN TO TOVEL$_$P$G");

@@ -72,6 +72,10 @@ TEST_F(ScreenWindows, EmptyOrTooLongTitleDropsTheFooterToo)
     EXPECT_EQ(screen_text(5, 1, 10), edge);
     EXPECT_EQ(screen_text(8, 1, 10), edge);
 
+    // One character less would put the opening bracket on the corner: dropped too.
+    open_window(10, 0, 13, 11, 0x1E, 0x1F, window_plain, "012345678", "FOOT");
+    EXPECT_EQ(screen_text(10, 0, 12), chars({218}) + edge + chars({191}));
+
     // Two characters less fit between the corners, and so does the footer.
     open_window(10, 0, 13, 11, 0x1E, 0x1F, window_plain, "01234567", "FOOT");
     EXPECT_EQ(screen_text(10, 0, 12), chars({218}) + "[01234567]" + chars({191}));

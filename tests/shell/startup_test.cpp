@@ -162,7 +162,8 @@ TEST_F(ShellStartupDos, ListFileIsNeverAFilePlacedBefore) {
   choose_list_file_name();
   ASSERT_STREQ("AA.AAA", shell.list_file_name);
   write_file("AA.AAA", "someone else's");  // appears after the name was reserved
-  FILE* list = open_list_file();
+  int error = 0;
+  FILE* list = open_list_file(&error);
   ASSERT_NE(nullptr, list);
   std::fputs("README.DOC\n", list);
   std::fclose(list);
@@ -175,7 +176,7 @@ TEST_F(ShellStartupDos, ListFileIsNeverAFilePlacedBefore) {
   // A link left under the next name is not followed.
   ASSERT_EQ(0, dos_delete("AA.AAB"));
   std::filesystem::create_symlink(host_dir / "target", host_dir / "AA.AAB");
-  list = open_list_file();
+  list = open_list_file(&error);
   ASSERT_NE(nullptr, list);
   std::fclose(list);
   EXPECT_STRNE("AA.AAB", shell.list_file_name);
@@ -275,6 +276,30 @@ TEST_F(ShellStartupDos, LoadConfigFromPathAndWorkDrive) {
   shell.work_drive = 2;
   load_config();
   EXPECT_EQ(2, shell.work_drive);
+}
+
+// A file cut short or zero-filled is not taken: the built-in settings stay, as when
+// the file cannot be opened, and the report waits for a key.
+TEST_F(ShellStartupDos, DamagedConfigKeepsBuiltInSettings) {
+  for (const std::string& bytes : {std::string(), config_bytes(config_defaults()).substr(0, 184),
+                                   std::string(config_record_size, '\0')}) {
+    SCOPED_TRACE(bytes.size());
+    reset_shell_state();
+    copy_text(shell.config.archiver_name, "PKARC.EXE");
+    copy_text(shell.config.extractor_name, "PKXARC.EXE");
+    write_file("tovel.cfg", bytes);
+    load_config();
+    EXPECT_EQ(0x1F, shell.colour_words[0]);
+    EXPECT_EQ(500, shell.files_per_archive);
+    EXPECT_EQ(500, shell.files_per_directory);
+    EXPECT_STREQ("PKARC.EXE", shell.config.archiver_name);
+    EXPECT_STREQ("Y", shell.config.sort_flag);
+    EXPECT_STREQ("*.ARC", shell.config.default_file_spec);
+    pc_test_push_key(' ');
+    report_damaged_config();  // what it shows: ShellE2e.DamagedConfigurationIsToldAndNotTaken
+    uint16_t key = 0;
+    EXPECT_EQ(0, bios_peek_key(&key));  // it waited for the key
+  }
 }
 
 TEST_F(ShellStartupDos, NoConfigKeepsBuiltInSettings) {

@@ -59,11 +59,13 @@ class ShellMachine : public DosDirectory {
     shell.screen_bytes = int32_t(lines) * 160;
     window_save.assign(shell.screen_bytes, 0);
     list_save.assign(shell.screen_bytes, 0);
+    help_save.assign(shell.screen_bytes, 0);
     entries.assign(capacity + 2, ArcEntry{});
     files.assign(capacity, DirEntry{});
     picks.assign(capacity, DirEntry{});
     shell.window_save = window_save.data();
     shell.list_save = list_save.data();
+    shell.help_save = help_save.data();
     shell.entry_table = entries.data();
     shell.file_table = files.data();
     shell.pick_table = picks.data();
@@ -131,7 +133,7 @@ class ShellMachine : public DosDirectory {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::vector<uint8_t> window_save, list_save;
+  std::vector<uint8_t> window_save, list_save, help_save;
   std::vector<ArcEntry> entries;
   std::vector<DirEntry> files, picks;
 };

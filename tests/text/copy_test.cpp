@@ -90,4 +90,31 @@ TEST(TextCopy, AppendToUnterminatedBufferStaysInside)
     EXPECT_TRUE(guard_intact(g));
 }
 
+TEST(TextCopy, CopyEndKeepsTheEndAndMarksTheCut)
+{
+    struct Case {
+        const char* src;
+        size_t width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:\\A.ARC", 8, "C:\\A.ARC"},          // fits as it is
+        {"C:\\AB.ARC", 8, "...B.ARC"},           // one too many: the front goes
+        {"C:\\LONGDIR\\A.ARC", 9, "...\\A.ARC"},
+        {"", 4, ""},
+        {nullptr, 4, ""},
+    };
+    for (const Case& c : cases) {
+        char out[20];
+        size_t length = copy_text_end(out, c.src, c.width);
+        EXPECT_STREQ(c.expected, out) << c.width;
+        EXPECT_EQ(strlen(c.expected), length);
+    }
+    // The capacity still bounds what is written.
+    Guarded g = fresh();
+    copy_text_end(g.text, sizeof g.text, "C:\\DIR\\NAME.ARC", 8);
+    EXPECT_STREQ("...E", g.text);
+    EXPECT_TRUE(guard_intact(g));
+}
+
 } // namespace

@@ -205,4 +205,69 @@ TEST(TextPath, ShortDirectoryTable)
     std::filesystem::remove_all(root);
 }
 
+// What a user types into a field, host paths included, in the DOS form the fields'
+// completion takes; a name or pattern DOS cannot hold as typed is refused, never cut.
+TEST(TextPath, TypedTextInDosForm)
+{
+    char pattern[] = "/tmp/typed_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::path root = std::filesystem::canonical(pattern);
+    for (const char* directory : {"danger", "arcs", "work/sub/deep", "work/Long Directory Name"})
+        std::filesystem::create_directories(root / directory);
+    for (const char* file : {"danger/A.DOC", "danger/KEEP.TXT", "work/sub/X.TXT", "work/sub/deep/Y.TXT"})
+        std::ofstream(root / file) << "x";
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir((root / "work").c_str()), 0);
+    setenv("TOVEL_DRIVES", ("D=" + root.string()).c_str(), 1);
+    dos_start_plain();
+    std::string host = root.string();
+    struct {
+        std::string typed;
+        std::string dos;     // the DOS form, or
+        std::string refusal; // why it is refused
+    } cases[] = {
+        {"../danger/*.DOC", "D:\\DANGER\\*.DOC", ""},
+        {"./sub/*.TXT", "D:\\WORK\\SUB\\*.TXT", ""},
+        {"sub/deep/*.TXT", "sub\\deep\\*.TXT", ""},  // DOS takes it as it stands
+        {host + "/work/sub/*.TXT", "D:\\WORK\\SUB\\*.TXT", ""},
+        {host + "/arcs", "D:\\ARCS\\", ""},  // a directory, typed the host's way
+        {host + "/arcs/new.arc", "D:\\ARCS\\new.arc", ""},
+        {"/nosuch/dir/*.TXT", "C:\\nosuch\\dir\\*.TXT", ""},  // C: is the host's root
+        {"..", "D:\\", ""},
+        {"sub/..", "D:\\WORK\\", ""},
+        {"Long Directory Name/*.txt", "D:\\WORK\\LONGDI~1\\*.txt", ""},
+        {"D:/danger/*.doc", "D:\\danger\\*.doc", ""},
+        {"*.doc", "*.doc", ""},
+        {"C:\\WORK", "C:\\WORK", ""},
+        {"README", "README", ""},
+        {"..\\DANGER\\*.DOC", "..\\DANGER\\*.DOC", ""},
+        {"", "", ""},
+        {"../danger/verylongname*.DOC", "", "Name longer than DOS's 8.3"},
+        {"*.text", "", "Name longer than DOS's 8.3"},
+        {"README.TXT1", "", "Name longer than DOS's 8.3"},
+        {"A.B.C", "", "Name has more than one dot"},
+        {"no such file.txt", "", "Character DOS forbids in name"},
+        {"C:\\" + std::string(70, 'D') + "\\*.TXT", "", "Path too long for DOS"},
+    };
+    for (const auto& c : cases) {
+        char text[81];
+        copy_text(text, c.typed.c_str());
+        const char* refusal = typed_dos_form(text, sizeof text, true);
+        EXPECT_EQ(c.refusal, refusal == nullptr ? "" : refusal) << c.typed;
+        EXPECT_EQ(c.refusal.empty() ? c.dos : c.typed, text) << c.typed;
+    }
+    // A directory alone may be longer than the directory part of four parts holds.
+    std::string deep = "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'D') + "\\" + std::string(8, 'D') + "\\" +
+                       std::string(8, 'D') + "\\" + std::string(8, 'D') + "\\" + std::string(8, 'D') + "\\" +
+                       std::string(8, 'D') + "\\" + std::string(8, 'D') + "\\X";
+    char text[81];
+    copy_text(text, deep.c_str());
+    EXPECT_EQ(nullptr, typed_dos_form(text, sizeof text, false));
+    EXPECT_STREQ("Path too long for DOS", typed_dos_form(text, sizeof text, true));
+    EXPECT_EQ(chdir(saved), 0);
+    unsetenv("TOVEL_DRIVES");
+    std::filesystem::remove_all(root);
+}
+
 } // namespace
