@@ -521,6 +521,21 @@ TEST_F(TovelPane, KeysTheChildNeverReadsAreKept) {
   EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
 }
 
+// tovelcfg on 24 lines: its colour test window from the title row on, and its first
+// prompt on the top line.
+TEST_F(TovelPane, ShortPaneShowsTovelcfgsTitleAndFirstPrompt) {
+  tmux("resize-window -t t -x 80 -y 24");
+  send_text("cd " + dir_ + " && " TOVELCFG_PATH " 2>/dev/null; echo status=$?");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return row_text(p, 0).find("[COLOR TEST WINDOW]") != std::string::npos; }))
+      << capture_text();
+  // Esc leaves each colour role; then the first prompt.
+  for (int i = 0; i < 8; ++i) send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) {
+    return row_text(p, 0).find("ENTER THE NAME OF THE ARC PROGRAM") != std::string::npos;
+  })) << capture_text();
+}
+
 // Standard input from /dev/null: the keys come from the terminal all the same.
 TEST_F(TovelPane, StandardInputThatIsNoTerminal) {
   start_tovel("T.ARC </dev/null 2>/dev/null");
