@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -209,11 +210,22 @@ bool dos_handle_info(uint16_t handle, int* fd, int* replacement);
 // Puts back a stamp set with dos_set_stamp and forgets the handle (without closing
 // its descriptor).
 void dos_release_handle(uint16_t handle);
+// The host file a writer of a DOS path writes (dos_replace.cpp): its directory and
+// name, a link as the target standing for the file it names, and whether it exists
+// (then st is its status). Returns 0, DOS_PATH_NOT_FOUND (directory missing, wildcard,
+// a name DOS forbids), DOS_ACCESS_DENIED (a directory, not a regular file, a dangling
+// link), DOS_INVALID_DRIVE.
+struct DosReplaceTarget {
+  std::string dir;
+  std::string name;
+  bool exists = false;
+  struct stat st = {};
+};
+int dos_replace_target(const char* path, DosReplaceTarget* target);
 // Abandons a replacement (dos_replace.cpp): removes the new content, closes its
 // descriptors. dos_close calls it for replacement handles.
 void dos_replace_abandon(int replacement);
 // The host mode a new file gets for a DOS name: read and write for all (the umask
-// applies).
+// applies), never execute, whatever its extension: nothing an archive holds becomes
+// runnable by being written out (dos_allow_exec gives a program that right for a run).
 constexpr unsigned dos_new_file_mode = 0666;
-// Whether a name (as an FCB) is a .COM, .EXE or .BAT file, which is made startable.
-bool dos_is_program_name(const char fcb[11]);

@@ -44,9 +44,11 @@ struct OutMember {
   size_t order = 0;        // of the new members, in the order they were found
 };
 
-// One run of the program: the command line, the old archive, the outcome so far.
+// One run of the program: the command line, the archive's write lock, the old
+// archive, the outcome so far.
 struct Run {
   ArcCommand command;
+  int lock = -1;
   bool exists = false;
   ArcOpenArchive old;
   int status = status_ok;
@@ -59,8 +61,17 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
 }
 
 // Opens the old archive when there is one; a damaged archive is never rewritten, and
-// a read-only one is refused before any work when the command would rewrite it.
+// a read-only one is refused before any work when the command would rewrite it. A
+// command that rewrites it takes its write lock first (waiting while another program
+// holds it), so it reads the archive as the writer before it left it, and keeps the
+// lock to the end of the run.
 bool open_old(Run& run, bool may_create, bool rewriting = true) {
+  if (rewriting) {
+    if (int error = dos_lock(run.command.archive.c_str(), DosLockWait::tell, &run.lock)) {
+      fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
+      return false;
+    }
+  }
   int error = arc_open_archive(run.command.archive.c_str(), &run.old);
   if (error == DOS_FILE_NOT_FOUND) {
     if (may_create) return true;
@@ -607,6 +618,7 @@ int main(int argc, char** argv) {
   else if (letters == "v" || letters == "vc") status = list_archive(run, letters == "vc");
   else status = add_files(run, letters[0]);
   arc_close_archive(run.old);
+  dos_unlock(run.lock);
   std::fflush(stdout);
   return status;
 }

@@ -24,6 +24,14 @@ TEST_F(DosPaths, StartsOnTheDriveWhoseRootHoldsTheCurrentDirectory) {
   EXPECT_EQ(dos_get_drive(), 3);
 }
 
+TEST_F(DosPaths, FreeSpaceOfADrive) {
+  uint64_t bytes = 1;
+  EXPECT_EQ(dos_disk_free(3, &bytes), 0);
+  EXPECT_GT(bytes, 0u);
+  EXPECT_EQ(dos_disk_free(4, &bytes), DOS_INVALID_DRIVE);
+  EXPECT_EQ(bytes, 0u);
+}
+
 TEST_F(DosPaths, EachDriveKeepsItsDirectory) {
   make_dir("one");
   EXPECT_EQ(dos_chdir("one"), 0);
