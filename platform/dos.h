@@ -120,9 +120,6 @@ uint8_t dos_get_drive();
 int dos_set_drive(uint8_t drive);
 // 1 when the drive exists.
 int dos_drive_exists(uint8_t drive);
-// 36h: the bytes free to this user on the drive's file system. Returns 0, or
-// DOS_INVALID_DRIVE (*bytes then 0).
-int dos_disk_free(uint8_t drive, uint64_t* bytes);
 // 47h: the current directory of a drive, without drive letter and leading backslash
 // (root: ""), in 8.3 names, upper case ("ARCS\TOOLS"). Returns 0, DOS_INVALID_DRIVE,
 // or DOS_PATH_NOT_FOUND when it does not fit in capacity (buffer then "").

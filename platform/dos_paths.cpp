@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
@@ -237,15 +236,6 @@ uint8_t dos_get_drive() {
 int dos_drive_exists(uint8_t drive) {
   dos_ensure_started();
   return drive < 26 && dos_world.drives[drive].present ? 1 : 0;
-}
-
-// 36h: what statvfs gives an unprivileged user on the drive's root.
-int dos_disk_free(uint8_t drive, uint64_t* bytes) {
-  *bytes = 0;
-  if (!dos_drive_exists(drive)) return DOS_INVALID_DRIVE;
-  struct statvfs st;
-  if (statvfs(dos_world.drives[drive].root.c_str(), &st) == 0) *bytes = uint64_t(st.f_bavail) * st.f_frsize;
-  return 0;
 }
 
 // 0Eh: makes a drive current; the host process follows it.

@@ -287,7 +287,7 @@ int command_dir(const std::string& args) {
   }
   if (!row.empty()) pager.line(row);
   uint64_t free_bytes = 0;
-  dos_disk_free(uint8_t(full[0] - 'A'), &free_bytes);
+  dos_disk_free(directory.c_str(), &free_bytes);
   std::snprintf(text, sizeof text, "%9u File(s) %11llu bytes free", count, static_cast<unsigned long long>(free_bytes));
   pager.line(text);
   return 0;
