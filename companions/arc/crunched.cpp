@@ -249,6 +249,8 @@ void LzwEncoder::flush_group(int bytes) {
 // The table holds at most one string per input byte, so a short input gets a small
 // one (its clearing is cheap); sixteen slots a string keep the probes short. A slot
 // holds a code only, and the code its key: the slots stay small enough for the cache.
+// A string's slot is its prefix with its last byte over the top bits: two quick steps
+// on the way from one lookup to the next, where a multiplying hash takes longer.
 void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, uint64_t input_size) {
   e.max_bits = max_bits;
   e.check_gap = check_gap;
@@ -267,7 +269,7 @@ void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, ui
   uint64_t strings = std::min<uint64_t>(input_size, uint64_t{1} << max_bits);
   int shift = 9;
   while (shift < 17 && (uint64_t{1} << shift) < 16 * strings) ++shift;
-  e.slot_shift = 32 - shift;
+  e.byte_shift = shift - 8;
   e.slots.assign(size_t{1} << shift, 0);
   e.keys.resize(size_t{1} << max_bits);
   if (bits_byte) e.out.push_back(static_cast<uint8_t>(max_bits));
@@ -279,8 +281,8 @@ namespace {
 // string and with it the table became full for the first time.
 inline bool lzw_step(LzwEncoder& e, int& prefix, uint8_t byte, uint64_t at) {
   uint32_t k = (static_cast<uint32_t>(prefix) << 8 | byte) + 1;
-  uint32_t s = (k * 2654435761u) >> e.slot_shift;
   const uint32_t mask = static_cast<uint32_t>(e.slots.size() - 1);
+  uint32_t s = (static_cast<uint32_t>(byte) << e.byte_shift ^ static_cast<uint32_t>(prefix)) & mask;
   uint16_t* slots = e.slots.data();
   const uint32_t* keys = e.keys.data();
   uint16_t code;
