@@ -178,21 +178,15 @@ void crew_end(CodingCrew& crew) {
   for (std::thread& t : crew.threads) t.join();
 }
 
-// After each piece: a coding more than 1/64 larger than the smallest is unlikely to
-// win and stops keeping its output, and while the kept output is over the bound the
-// largest keeper stops too. Only what is written later depends on this, never what.
+// After each piece: while the kept output is over the bound, the keeper that has
+// written the most stops keeping, so that the one kept longest is the leader. Only
+// what is read later depends on this, never what is written.
 void review_keeping(StreamCoding* codings, size_t keep_bound) {
-  uint64_t least = UINT64_MAX;
-  for (int i = 0; i < stream_codings; ++i) least = std::min(least, codings[i].e.flushed);
   for (;;) {
     size_t kept = 0;
     StreamCoding* largest = nullptr;
     for (int i = 0; i < stream_codings; ++i) {
       StreamCoding& c = codings[i];
-      if (c.keeping && c.e.flushed - least > least / 64) {
-        c.keeping = false;
-        c.kept.clear();
-      }
       if (!c.keeping) continue;
       kept += c.kept_bytes;
       if (largest == nullptr || c.e.flushed > largest->e.flushed) largest = &c;
