@@ -81,6 +81,8 @@ struct StreamPiece {
 };
 
 // Counts what a coding has written and lets it go, or keeps it while it is keeping.
+// Called on the reading thread between pieces, so that the kept blocks all come from
+// its heap and one coding's freed blocks serve the next.
 void keep_output(StreamCoding& c) {
   c.e.flushed += c.e.out.size();
   if (c.keeping && !c.e.out.empty()) {
@@ -92,7 +94,7 @@ void keep_output(StreamCoding& c) {
 
 // Codes a piece with some of the codings: the two of one input byte by byte side by
 // side (each waits on its table lookups, so together they take little more time than
-// one). What a coding writes is counted, and kept while it is keeping.
+// one).
 void code_piece(StreamCoding* codings, std::span<const int> which, const StreamPiece& piece) {
   for (size_t i = 0; i < which.size(); ++i) {
     StreamCoding& c = codings[which[i]];
@@ -102,10 +104,6 @@ void code_piece(StreamCoding* codings, std::span<const int> which, const StreamP
     } else {
       lzw_feed(c.e, data, false);
     }
-  }
-  for (int w : which) {
-    StreamCoding& c = codings[w];
-    keep_output(c);
   }
 }
 
@@ -240,6 +238,7 @@ int arc_stream_choose(const ArcRead& read, unsigned workers, ArcStreamChoice* ch
     code_piece(codings, mine, piece);
     if (!last) going = take(pieces[(k + 1) % 2]);
     crew_wait(crew);
+    for (StreamCoding& c : codings) keep_output(c);
     if (keep_bound > 0) review_keeping(codings, keep_bound);
     if (last) break;
   }

@@ -419,7 +419,7 @@ int add_files(Run& run, char letter) {
   making.report.resize(chosen.size());
   making.batch_bytes = (size_t{8} << 20) + (size_t{2} << 20) * making.workers;
   making.small_file = (size_t{2} << 20) + (size_t{1} << 20) * making.workers;
-  making.keep_bytes = (size_t{32} << 20) + (size_t{8} << 20) * making.workers;
+  making.keep_bytes = (size_t{16} << 20) + (size_t{8} << 20) * making.workers;
   std::string comment = run.exists ? run.old.directory.comment : "";
   if (!write_archive(run, members, comment, &making)) return run.status;
   // The new archive is on disk now: only then do the moved files go.
