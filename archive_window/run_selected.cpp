@@ -58,17 +58,24 @@ void run_selected() {
   // The name is tried bare (a file without extension, "GAME."), then with .COM, then
   // with .EXE, and the first one found starts. ".\" keeps the search in the current
   // directory: a program of the same base name along PATH is never started in its
-  // place. Its status and a failed start are not looked at, nor is a failed deletion.
+  // place. Files written out never get the host's execute permission; the program
+  // gets it for this run only. Its status is not looked at, nor is a failed deletion;
+  // a program this system cannot run is named.
   dos_set_drive(uint8_t(shell.work_drive));
+  dos_allow_exec(shell.run_name);
+  int why = DOS_FILE_NOT_FOUND;
   for (const char* tried : {".", ".COM", ".EXE"}) {
     char program[sizeof base + 6];
     char found[dos_path_size];
     str_join(program, {".\\", base, tried});
-    if (dos_find_program(program, found, sizeof found) != 0) continue;
-    run_program(program, parameters);
+    int error = dos_find_program(program, found, sizeof found);
+    if (error == DOS_INVALID_FORMAT) why = error;
+    if (error != 0) continue;
+    why = run_program(program, parameters) == -1 ? dos_exec_error() : 0;
     break;
   }
-  dos_delete(shell.run_name);
+  tell_start_failure(shell.run_name, why);
+  if (dos_delete(shell.run_name) != 0) dos_allow_exec(shell.run_name, false);
   dos_set_drive(uint8_t(shell.start_drive));
 
   get_cursor(&row, &column);

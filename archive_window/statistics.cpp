@@ -62,7 +62,9 @@ void statistics_window() {
 
 // The latest date and, within that day, the latest time. Only the stamp changes: the
 // file is opened, stamped and closed, its bytes untouched. A file that does not open
-// (read-only, gone) is left alone without a word.
+// (read-only, gone), or that another program is rewriting (it holds the archive's
+// write lock, and the stamp would be lost with the old file), is left alone without a
+// word.
 void update_archive_date() {
   uint16_t newest_date = 0, newest_time = 0;
   for (int16_t i = 0; i <= shell.last_entry; ++i) {
@@ -76,8 +78,12 @@ void update_archive_date() {
   }
   archive_stamp.time = newest_time;
   archive_stamp.date = newest_date;
+  int lock;
+  if (dos_lock(shell.archive_path, DosLockWait::never, &lock) != 0) return;
   uint16_t handle;
-  if (dos_open(shell.archive_path, DOS_OPEN_READ_WRITE, &handle) != 0) return;
-  dos_set_stamp(handle, archive_stamp.time, archive_stamp.date);
-  dos_close(handle);
+  if (dos_open(shell.archive_path, DOS_OPEN_READ_WRITE, &handle) == 0) {
+    dos_set_stamp(handle, archive_stamp.time, archive_stamp.date);
+    dos_close(handle);
+  }
+  dos_unlock(lock);
 }

@@ -162,6 +162,7 @@ void run_on_command_screen(const char* program) {
 // sits below whatever the failed program printed; then one key.
 void report_run_error() {
   con_printf("\n");
+  if (shell.run_status == -1) tell_start_failure(last_program_name(), dos_exec_error());
   int16_t row = 0, column = 0;
   get_cursor(&row, &column);
   con_printf("%s", error_message);

@@ -7,10 +7,23 @@
 #include "platform/dos.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
+#include "text/text.h"
+
+// The program the last run_program was asked to start, for the report of a failure.
+static char last_program[dos_path_size];
 
 int16_t run_program(const char* name, const char* arguments) {
+  copy_text(last_program, name);
   if (std::strlen(arguments) > static_cast<size_t>(max_program_tail)) return -1;
   return static_cast<int16_t>(dos_exec(name, arguments));
+}
+
+const char* last_program_name() { return last_program; }
+
+// Only the one reason the user cannot mend by a setting is told: the rest (a program
+// not found, a command too long) have their own messages where they arise.
+void tell_start_failure(const char* name, int error) {
+  if (error == DOS_INVALID_FORMAT) con_printf("%s is a DOS program; this system cannot run it\n", name);
 }
 
 // The interpreter's own status is not passed on: a completed run counts as success.

@@ -14,6 +14,13 @@ constexpr int16_t max_interpreter_line = 123;
 // .EXE) with the argument text as its whole command tail and waits: its exit status,
 // or -1 when it cannot be started (also when the text is longer than max_program_tail).
 int16_t run_program(const char* name, const char* arguments);
+// The name the last run_program was given.
+const char* last_program_name();
+// After a program could not be started for the DOS error given (dos_exec_error, or
+// what the program search answered): when it is a DOS program image, which this
+// system cannot run, says so on the console ("GAME.EXE is a DOS program; this system
+// cannot run it"), naming it as given; nothing otherwise.
+void tell_start_failure(const char* name, int error);
 // Runs the line through the interpreter COMSPEC names, as its /C command, and waits:
 // 0 once it ran, -1 when COMSPEC is not set, the interpreter cannot be started or the
 // line is longer than max_interpreter_line.

@@ -175,6 +175,19 @@ int on_movecursor(VTermPos pos, VTermPos oldpos, int visible, void* user) {
   return 1;
 }
 
+// The cursor shown or hidden as the child asks (ESC [ ? 25 h / l): bit 5 of the BIOS
+// cursor start hides it, the shape stays. The shell's own cursor comes back when the
+// child ends.
+int on_settermprop(VTermProp prop, VTermValue* value, void* user) {
+  if (prop != VTERM_PROP_CURSORVISIBLE) return 0;
+  ScreenRun* run = static_cast<ScreenRun*>(user);
+  uint8_t row, column, start, end;
+  bios_get_cursor(0, &row, &column, &start, &end);
+  bios_set_cursor_type(value->boolean ? uint8_t(start & ~0x20) : uint8_t(start | 0x20), end);
+  run->changed = true;
+  return 1;
+}
+
 // Answers of the terminal (cursor reports, device attributes) and encoded keys.
 void on_output(const char* bytes, size_t length, void* user) {
   ScreenRun* run = static_cast<ScreenRun*>(user);
@@ -182,7 +195,7 @@ void on_output(const char* bytes, size_t length, void* user) {
 }
 
 const VTermScreenCallbacks screen_callbacks = {
-    on_damage, on_moverect, on_movecursor, nullptr, nullptr, nullptr, nullptr, nullptr};
+    on_damage, on_moverect, on_movecursor, on_settermprop, nullptr, nullptr, nullptr, nullptr};
 
 // Gives libvterm the screen as video memory holds it, and the BIOS cursor.
 void preload(ScreenRun* run) {
@@ -340,6 +353,8 @@ int child_run_on_screen(const ChildSpec& spec) {
   // Damage cell by cell (the default): merged damage still pending when libvterm
   // scrolls would be painted from the rows as they are after the scroll.
   preload(&run);
+  uint8_t shell_row, shell_column, shell_cursor_start, shell_cursor_end;
+  bios_get_cursor(0, &shell_row, &shell_column, &shell_cursor_start, &shell_cursor_end);
 
   show(&run);  // the screen as the shell left it, before the child takes over
   pid_t pid = child_spawn(spec, slave);
@@ -416,6 +431,7 @@ int child_run_on_screen(const ChildSpec& spec) {
   }
   if (terminal_open) read_output(&run, master, &last_output);
   vterm_screen_flush_damage(run.screen);
+  bios_set_cursor_type(shell_cursor_start, shell_cursor_end);
   show(&run);
   vterm_free(run.vt);
   close(master);

@@ -1,5 +1,15 @@
-// Code page 437 as Unicode, the table a PC's character generator draws.
+// Code page 437 as Unicode, the table a PC's character generator draws, and the text
+// that crosses between DOS and the host through it.
 #include "platform/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
 
 static const char16_t glyphs[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -39,13 +49,29 @@ static const char16_t glyphs[256] = {
 // The glyph of a character byte.
 char32_t cp437_to_unicode(uint8_t ch) { return glyphs[ch]; }
 
-// Linear search: used only for characters typed on the terminal beyond ASCII.
+// The table turned round (bytes 01h-FFh by glyph), sorted for a binary search: host
+// names and typed text go through it character by character.
+struct GlyphByte {
+  char16_t glyph;
+  uint8_t byte;
+};
+static const std::array<GlyphByte, 255>& bytes_by_glyph() {
+  static const std::array<GlyphByte, 255> table = [] {
+    std::array<GlyphByte, 255> t{};
+    for (int i = 1; i < 256; ++i) t[size_t(i - 1)] = GlyphByte{glyphs[i], uint8_t(i)};
+    std::sort(t.begin(), t.end(), [](const GlyphByte& a, const GlyphByte& b) { return a.glyph < b.glyph; });
+    return t;
+  }();
+  return table;
+}
+
 int unicode_to_cp437(char32_t code) {
   if (code >= 0x20 && code < 0x7F) return int(code);
-  for (int i = 1; i < 256; ++i) {
-    if (glyphs[i] == code) return i;
-  }
-  return -1;
+  if (code > 0xFFFF) return -1;
+  const auto& table = bytes_by_glyph();
+  auto it = std::lower_bound(table.begin(), table.end(), char16_t(code),
+                             [](const GlyphByte& g, char16_t c) { return g.glyph < c; });
+  return it != table.end() && it->glyph == code ? it->byte : -1;
 }
 
 // UTF-8 of a code point.
@@ -88,4 +114,92 @@ long utf8_decode(std::string_view text, size_t* pos) {
   if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
   *pos += size_t(length);
   return code;
+}
+
+std::string cp437_to_utf8(std::string_view dos) {
+  std::string out;
+  out.reserve(dos.size());
+  char utf8[4];
+  for (char c : dos) {
+    uint8_t b = uint8_t(c);
+    if (b < 0x80) out += c;
+    else out.append(utf8, size_t(utf8_encode(glyphs[b], utf8)));
+  }
+  return out;
+}
+
+// A character as DOS text: ASCII as it is, else its code page 437 byte or "?".
+static bool put_cp437(char32_t code, std::string* dos) {
+  int byte = code < 0x80 ? int(code) : unicode_to_cp437(code);
+  dos->push_back(byte < 0 ? '?' : char(byte));
+  return byte >= 0;
+}
+
+size_t utf8_to_cp437(std::string_view text, std::string* dos) {
+  dos->clear();
+  size_t missing = 0;
+  for (size_t i = 0; i < text.size();) {
+    long code = utf8_decode(text, &i);
+    if (code < 0) {
+      ++i;
+      dos->push_back('?');
+      ++missing;
+    } else if (!put_cp437(char32_t(code), dos)) {
+      ++missing;
+    }
+  }
+  return missing;
+}
+
+void host_text_start() { std::setlocale(LC_CTYPE, ""); }
+
+// Whether the locale's character set is UTF-8 (else the C library converts).
+static bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+std::string host_text(std::string_view dos) {
+  bool utf8 = locale_is_utf8();
+  std::string out;
+  out.reserve(dos.size());
+  char bytes[MB_LEN_MAX > 4 ? MB_LEN_MAX : 4];
+  for (char c : dos) {
+    uint8_t b = uint8_t(c);
+    if (b < 0x20 || b == 0x7F) {
+      char visible[5];
+      std::snprintf(visible, sizeof visible, "\\x%02X", b);
+      out += visible;
+    } else if (b < 0x7F) {
+      out += c;
+    } else if (utf8) {
+      out.append(bytes, size_t(utf8_encode(glyphs[b], bytes)));
+    } else {
+      std::mbstate_t state{};
+      size_t n = std::wcrtomb(bytes, wchar_t(glyphs[b]), &state);
+      if (n == size_t(-1)) out += '?';
+      else out.append(bytes, n);
+    }
+  }
+  return out;
+}
+
+std::string dos_text_from_host(std::string_view typed) {
+  std::string dos;
+  if (locale_is_utf8()) {
+    utf8_to_cp437(typed, &dos);
+    return dos;
+  }
+  std::mbstate_t state{};
+  for (size_t i = 0; i < typed.size();) {
+    wchar_t wide;
+    size_t n = std::mbrtowc(&wide, typed.data() + i, typed.size() - i, &state);
+    if (n == size_t(-1) || n == size_t(-2)) {
+      // Not a character of the locale: one byte passed over, the state begun afresh.
+      dos.push_back('?');
+      state = std::mbstate_t{};
+      ++i;
+      continue;
+    }
+    put_cp437(n == 0 ? U'\0' : char32_t(wide), &dos);
+    i += n == 0 ? 1 : n;
+  }
+  return dos;
 }

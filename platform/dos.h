@@ -8,7 +8,12 @@
 // name once upper-cased is shown so; any other (too long, several dots, characters
 // DOS forbids, a leading dot, or a second name differing only in case) gets an alias
 // of the first six valid characters, "~", a number and up to three extension
-// characters (longfilename.text -> LONGFI~1.TEX). A directory seen for the first time
+// characters (longfilename.text -> LONGFI~1.TEX). Code page 437 is the DOS side's
+// character set: a DOS name's bytes 80h-FFh are the host name's characters in UTF-8
+// (M\x81LLER.TXT is the host file MüLLER.TXT), and a host name whose characters all
+// exist in code page 437 counts as 8.3 once its ASCII letters are upper-cased
+// (Müller.txt shows as M\x81LLER.TXT; only ASCII letters change case on either side).
+// A directory seen for the first time
 // gets its aliases from its names alone, so every program shows the same names for the
 // same directory content; after that a name handed out keeps standing for its file
 // while the file exists (names that appear later take free numbers), and programs
@@ -31,11 +36,13 @@ constexpr int DOS_TOO_MANY_FILES = 4;
 constexpr int DOS_ACCESS_DENIED = 5;    // read-only file, directory, host refusal
 constexpr int DOS_INVALID_HANDLE = 6;
 constexpr int DOS_INSUFFICIENT_MEMORY = 8;
+constexpr int DOS_INVALID_FORMAT = 11;  // a program file the host cannot run (a DOS image)
 constexpr int DOS_INVALID_ACCESS = 12;  // open mode other than 0, 1, 2
 constexpr int DOS_INVALID_DRIVE = 15;
 constexpr int DOS_CURRENT_DIRECTORY = 16;  // removing the current directory
 constexpr int DOS_NOT_SAME_DEVICE = 17;    // rename across drives
 constexpr int DOS_NO_MORE_FILES = 18;
+constexpr int DOS_SHARING_VIOLATION = 32;  // another program holds the file's write lock
 constexpr int DOS_FILE_EXISTS = 80;
 
 // ---- Limits of the DOS buffers ----
@@ -97,6 +104,9 @@ const char* dos_getenv(const char* name);
 int dos_setenv(const char* name, const char* value);
 // The companion directory as a DOS path (no trailing backslash), "" when there is none.
 const char* dos_companion_dir();
+// The index-th variable of the DOS environment as "NAME=value" (in the order SET lists
+// them), or nullptr past the last. The text stays valid until the next call.
+const char* dos_environment_entry(size_t index);
 
 // ---- Drives and directories ----
 // Drive numbers count from 0 for A. A path may name a drive ("D:FILE", "D:\DIR\FILE");
@@ -201,6 +211,12 @@ constexpr uint8_t DOS_PARSE_KEEP_EXTENSION = 0x08;  // leave the extension as it
 // 1 (a "?" or "*" in the name or extension), 0xFF (the drive does not exist).
 int dos_parse_name(const char* text, uint8_t control, DosFcbName* fcb, const char** end);
 
+// Whether a name is a DOS file name as it stands: 8.3 (one dot at most), only the
+// characters DOS allows in names (code page 437's beyond ASCII among them), no
+// wildcard. DOS neither refuses nor cuts it, so a file created under it has that name
+// and no other name stands for the same file.
+bool dos_whole_name(const char* name);
+
 // ---- Directory search ----
 
 // One match of a directory search, and the state find-next continues from.
@@ -285,6 +301,13 @@ int dos_delete(const char* path);
 // given. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (the new
 // name exists), DOS_NOT_SAME_DEVICE, DOS_INVALID_DRIVE.
 int dos_rename(const char* from, const char* to);
+// Gives a file the host's execute permission for its owner, so that a program just
+// written out (R extracts one to try it) can be started; allow false takes every
+// execute permission away again. Files the DOS services create never have it, so
+// nothing an archive holds becomes runnable by being extracted. Returns 0,
+// DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (a directory, not a
+// regular file, host refusal), DOS_INVALID_DRIVE.
+int dos_allow_exec(const char* path, bool allow = true);
 // 36h for the disk a path lies on rather than for a drive (the directories of one
 // drive may lie on several host file systems): the bytes free there for this program,
 // in *bytes. The path's directories must exist; its last component need not. Returns
@@ -335,6 +358,30 @@ void dos_replace_flush();
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
 
+// ---- One writer at a time ----
+// A program that rewrites a file by replacement (an archive) holds the file's write
+// lock from its first read of the file to the commit, and reads the file only once it
+// holds it, so two writers at once never both start from the same old content (the
+// second would put back what the first changed). Every writer of an archive takes it.
+// The lock is the host's advisory lock on the file, or on its directory while the file
+// does not exist yet; it is taken again on the new file when the writer before has put
+// one in place by rename, so it holds though the name changes its file. A file system
+// that has no such locks, or a file or directory that cannot be opened to lock it (not
+// readable), leaves the writer unlocked. The lock ends with dos_unlock or
+// the process.
+enum class DosLockWait : uint8_t {
+  tell,   // wait as long as it takes; after about a second, say so on standard error
+          // ("Waiting for another program using <path>")
+  never,  // do not wait: DOS_SHARING_VIOLATION while another program holds it
+};
+// Takes the write lock on the file at path (which need not exist); *lock is its number
+// for dos_unlock. Returns 0, DOS_SHARING_VIOLATION, DOS_PATH_NOT_FOUND (directory
+// missing, wildcard, a name DOS forbids), DOS_ACCESS_DENIED (a directory, not a
+// regular file, a dangling link), DOS_TOO_MANY_FILES, DOS_INVALID_DRIVE.
+int dos_lock(const char* path, DosLockWait wait, int* lock);
+// Gives a lock back (a number that holds none is passed over).
+void dos_unlock(int lock);
+
 // A scratch file for the program's own use: a new unique 8.3 name ("~TV" and five hex
 // digits, ".$$$") in the DOS directory given ("" the current one), readable and
 // writable by the owner only, open for reading and writing; its full DOS path goes to
@@ -346,16 +393,25 @@ int dos_create_scratch(const char* directory, char* path, size_t capacity, uint1
 // Finds a program the way dos_exec does and gives its full DOS path. A name with a
 // drive or directory is looked for there only; a bare name in the current directory,
 // then in each directory of the DOS PATH. In each directory: a name without extension
-// is tried as NAME.COM, NAME.EXE, then as an executable host file NAME without
-// extension; a name ending in .COM or .EXE as itself, then as an executable host file
-// of its base name without extension (PKARC.EXE finds pkarc); a name ending in a dot
-// ("GAME.") as the executable host file of that name without extension only; any other
-// name as itself. Returns 0, DOS_FILE_NOT_FOUND, DOS_PATH_NOT_FOUND (a bad name or a
-// result that does not fit).
+// is tried as NAME.COM, NAME.EXE, then as a host file NAME without extension; a name
+// ending in .COM or .EXE as itself, then as a host file of its base name without
+// extension (PKARC.EXE finds pkarc); a name ending in a dot ("GAME.") as the host file
+// of that name without extension only; any other name as itself. For a program name
+// (.COM, .EXE, none or a closing dot) a file the host cannot execute is passed over as
+// if it were not there: one without the host's execute permission, and a DOS program
+// image (an "MZ" file, or a .COM file that is neither ELF nor a "#!" script), so a
+// program an archive held never stands in for one found later. Returns 0,
+// DOS_FILE_NOT_FOUND, DOS_INVALID_FORMAT (nothing runnable, but a DOS program image
+// was passed over), DOS_ACCESS_DENIED (nothing runnable, but a file without execute
+// permission was), DOS_PATH_NOT_FOUND (a bad name or a result that does not fit).
 int dos_find_program(const char* name, char* buffer, size_t capacity);
 // 4Bh: starts a program found as dos_find_program finds it, with the command tail
 // (at most 126 characters), and waits for it. Its argv is the host path of the file,
-// then the tail split at blanks and tabs; its environment is the host's own (with the
+// then the tail split at blanks and tabs; a program outside the companion directory (a
+// host program: an editor, a pager) gets each word that names an existing DOS file or
+// directory as the host path of that file (a relative word stays relative: B00980.TXT
+// is b00980.txt when that is the host name; one with a drive or a leading separator
+// becomes absolute), since it opens what it is given as a host path. Its environment is the host's own (with the
 // host's PATH plus the companion directory), the variables set with dos_setenv, and
 // CMDLINE = program as given, a blank, the tail (unchanged, double blanks kept); its
 // current directory is the current drive's. A companion (a program in the companion
@@ -366,7 +422,7 @@ int dos_find_program(const char* name, char* buffer, size_t capacity);
 // video memory at the cursor (text in default colours keeps the cell's attribute),
 // keys typed meanwhile go to it, the cursor stays where it left it. Returns the exit
 // status (0..255), 128 + n when a signal n ended it, or -1 when it cannot be started
-// (not found, longer tail, not executable).
+// (not found, longer tail, not executable: dos_exec_error tells which).
 //
 // Keys while it runs: from the terminal they go to the child as they come. From a key
 // script (headless front) a key is passed only while the child is running and has
@@ -374,6 +430,12 @@ int dos_find_program(const char* name, char* buffer, size_t capacity);
 // the script. A headless child that is quiet for 3 s with no key left, or that runs
 // longer than 60 s, is ended (SIGHUP, then SIGKILL).
 int dos_exec(const char* program, const char* tail);
+// The DOS error code of the last dos_exec that returned -1: DOS_FILE_NOT_FOUND (no
+// program of that name, or a bad name), DOS_PATH_NOT_FOUND, DOS_ACCESS_DENIED (found,
+// but the host may not execute it), DOS_INVALID_FORMAT (a DOS program image, which
+// this host cannot run), DOS_INVALID_FUNCTION (a tail longer than DOS allows),
+// DOS_TOO_MANY_FILES or DOS_INSUFFICIENT_MEMORY (the host could not start it).
+int dos_exec_error();
 // The environment entry ("NAME=value") with which a program started without dos_exec
 // (a test harness's own fork and exec) sees the DOS names this one handed out as
 // dos_exec's children do, though the directories changed since; "" when there is

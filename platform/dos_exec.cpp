@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,32 +34,71 @@ static bool resolve_directory(const std::string& path, uint8_t* drive, std::vect
   return true;
 }
 
+// What a program file found by name is to this host.
+enum class ProgramKind { runnable, not_executable, dos_image };
+
+// A file the host may execute, one it may not, or a DOS program image (the "MZ" of an
+// .EXE, or a .COM file that is no host program: neither ELF nor a "#!" script), which
+// the host cannot run whatever its permissions say.
+static ProgramKind program_kind(const std::string& host, const std::string& dos_name) {
+  bool executable = access(host.c_str(), X_OK) == 0;
+  bool com = dos_name.size() > 4 && dos_name.compare(dos_name.size() - 4, 4, ".COM") == 0;
+  bool exe = dos_name.size() > 4 && dos_name.compare(dos_name.size() - 4, 4, ".EXE") == 0;
+  if (!com && !exe) return executable ? ProgramKind::runnable : ProgramKind::not_executable;
+  unsigned char magic[4] = {};
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  ssize_t n = fd >= 0 ? read(fd, magic, sizeof magic) : -1;
+  if (fd >= 0) close(fd);
+  bool mz = n >= 2 && magic[0] == 'M' && magic[1] == 'Z';
+  bool elf = n >= 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  bool script = n >= 2 && magic[0] == '#' && magic[1] == '!';
+  if (mz || (com && !elf && !script)) return ProgramKind::dos_image;
+  return executable ? ProgramKind::runnable : ProgramKind::not_executable;
+}
+
+// Why a search found nothing to start: DOS_INVALID_FORMAT when it passed over a DOS
+// program image, DOS_ACCESS_DENIED over a file the host may not execute, else
+// DOS_FILE_NOT_FOUND.
+static void note_passed_over(ProgramKind kind, int* why) {
+  if (kind == ProgramKind::dos_image) *why = DOS_INVALID_FORMAT;
+  else if (*why != DOS_INVALID_FORMAT) *why = DOS_ACCESS_DENIED;
+}
+
 // Looks for the program in one directory; fcb is its name in block form. bare_only:
 // the name was given with a closing dot ("GAME."), which names the file without
-// extension and no other.
+// extension and no other. Files the host cannot run are passed over (an extracted
+// PKXARC.COM never stands in for the companion found along PATH), and noted in *why.
 static bool find_in(uint8_t drive, const std::vector<std::string>& dir, const char fcb[11], bool bare_only,
-                    FoundProgram* found) {
+                    FoundProgram* found, int* why) {
   std::string host_dir = dos_host_dir(drive, dir);
   std::string base(fcb, 8);
   base.erase(base.find_last_not_of(' ') + 1);
   std::string ext(fcb + 8, 3);
-  std::vector<std::pair<std::string, bool>> tries;  // DOS name, must be a host executable
+  std::vector<std::pair<std::string, bool>> tries;  // DOS name, must be a program the host runs
   if (bare_only) {
     tries = {{base, true}};
   } else if (ext == "   ") {
-    tries = {{base + ".COM", false}, {base + ".EXE", false}, {base, true}};
+    tries = {{base + ".COM", true}, {base + ".EXE", true}, {base, true}};
   } else if (ext == "COM" || ext == "EXE") {
-    tries = {{base + "." + ext, false}, {base, true}};
+    tries = {{base + "." + ext, true}, {base, true}};
   } else {
     tries = {{dos_fcb_text(fcb), false}};
   }
-  for (const auto& [name, executable] : tries) {
+  for (const auto& [name, program] : tries) {
     DosEntry e;
     int looked = dos_directory_entry(host_dir, DosLookup::dos_name, name, &e);
     if (looked < 0) return false;
     if (looked == 0 || e.directory) continue;
     std::string host = dos_host_join(host_dir, e.host);
-    if (executable && access(host.c_str(), X_OK) != 0) continue;
+    // The extensionless try is a host program under its own name: only its DOS name
+    // (an 8.3 name or alias) lacks the extension.
+    if (program) {
+      ProgramKind kind = program_kind(host, name == base ? std::string() : name);
+      if (kind != ProgramKind::runnable) {
+        note_passed_over(kind, why);
+        continue;
+      }
+    }
     std::vector<std::string> names;
     if (!dos_dir_names(drive, dir, &names)) return false;
     names.push_back(e.dos);
@@ -81,16 +122,17 @@ static int locate_program(const char* name, FoundProgram* found) {
   if (kind != 0) return kind > 0 ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
   const std::string& given = resolved.given;
   bool bare_only = given.size() > 1 && given.back() == '.' && given != "..";
+  int why = DOS_FILE_NOT_FOUND;
   if (std::strpbrk(name, "\\/:") != nullptr)
-    return find_in(resolved.drive, resolved.dir, fcb, bare_only, found) ? 0 : DOS_FILE_NOT_FOUND;
-  if (find_in(dos_world.current, dos_world.drives[dos_world.current].cwd, fcb, bare_only, found)) return 0;
+    return find_in(resolved.drive, resolved.dir, fcb, bare_only, found, &why) ? 0 : why;
+  if (find_in(dos_world.current, dos_world.drives[dos_world.current].cwd, fcb, bare_only, found, &why)) return 0;
   const char* path = dos_getenv("PATH");
   for (const std::string& entry : dos_split(path != nullptr ? path : "", ';')) {
     uint8_t drive;
     std::vector<std::string> dir;
-    if (resolve_directory(entry, &drive, &dir) && find_in(drive, dir, fcb, bare_only, found)) return 0;
+    if (resolve_directory(entry, &drive, &dir) && find_in(drive, dir, fcb, bare_only, found, &why)) return 0;
   }
-  return DOS_FILE_NOT_FOUND;
+  return why;
 }
 
 // The program lookup, answered with the full DOS name of what it finds.
@@ -130,13 +172,42 @@ static void put(std::vector<std::string>* env, const std::string& name, const st
   if (!value.empty() || !remove_empty) env->push_back(prefix + value);
 }
 
+// A variable's value in a host environment list, "" when it is not set.
+static std::string value_of(const std::vector<std::string>& env, const std::string& name) {
+  std::string prefix = name + "=";
+  for (const std::string& e : env)
+    if (e.compare(0, prefix.size(), prefix) == 0) return e.substr(prefix.size());
+  return "";
+}
+
+// The PC screen's terminal takes and gives UTF-8, so a child there reads and writes
+// its characters in UTF-8 whatever the host's locale says: a character set that is not
+// UTF-8 becomes C.UTF-8's, the locale's other parts staying as they were (LC_ALL
+// passes them on as LANG).
+static void utf8_character_set(std::vector<std::string>* env) {
+  std::string all = value_of(*env, "LC_ALL");
+  std::string ctype = !all.empty() ? all : value_of(*env, "LC_CTYPE");
+  if (ctype.empty()) ctype = value_of(*env, "LANG");
+  locale_t locale = newlocale(LC_CTYPE_MASK, ctype.empty() ? "C" : ctype.c_str(), locale_t(0));
+  bool utf8 = locale != locale_t(0) && std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  if (locale != locale_t(0)) freelocale(locale);
+  if (utf8) return;
+  if (!all.empty()) {
+    for (size_t i = env->size(); i-- > 0;)
+      if ((*env)[i].compare(0, 3, "LC_") == 0) env->erase(env->begin() + long(i));
+    put(env, "LANG", all, false);
+  }
+  put(env, "LC_CTYPE", "C.UTF-8", false);
+}
+
 // Room in a child's environment for the DOS names passed on.
 constexpr size_t kept_names_limit = 65536;
 
 // The child's environment: the host's own, its PATH plus the companion directory,
 // what the program set, CMDLINE (for a companion instead the variable naming the
 // descriptor with its line), the drives' directories and the DOS names kept, and on
-// the PC screen TERM=xterm (without the outer terminal's size variables).
+// the PC screen TERM=xterm (without the outer terminal's size variables) and a UTF-8
+// character set.
 static std::vector<std::string> child_environment(const std::string& program, const std::string& tail,
                                                   int line_fd) {
   std::vector<std::string> env;
@@ -160,6 +231,7 @@ static std::vector<std::string> child_environment(const std::string& program, co
     put(&env, "TERM", "xterm", false);
     put(&env, "LINES", "", true);
     put(&env, "COLUMNS", "", true);
+    utf8_character_set(&env);
   }
   return env;
 }
@@ -184,16 +256,55 @@ static void split_words(const std::string& tail, std::vector<std::string>* argv)
   }
 }
 
+// Whether a program file lies in the companion directory; real gets its real path.
+static bool in_companion_dir(const std::string& host, char (&real)[PATH_MAX]) {
+  if (dos_world.companion_host.empty()) return false;
+  if (realpath(host.c_str(), real) == nullptr) return false;
+  std::string dir = real;
+  dir.erase(dir.find_last_of('/'));
+  return dir == dos_world.companion_host;
+}
+
+// The host form of a word of a host program's tail that names an existing DOS file or
+// directory: a relative word stays relative, component by component ("SUB\B00980.TXT"
+// is "sub/b00980.txt" when those are the host names, ".." stays ".."); one with a
+// drive or a leading separator becomes an absolute host path. false (word unchanged)
+// for anything else: switches, patterns, names of nothing.
+static bool host_word(const std::string& word, std::string* out) {
+  DosPath whole;
+  if (dos_resolve(word.c_str(), &whole) != 0 || (!whole.given.empty() && whole.host.empty())) return false;
+  bool absolute = word[0] == '\\' || word[0] == '/' || (word.size() >= 2 && word[1] == ':');
+  if (absolute) {
+    std::string host = dos_host_dir(whole.drive, whole.dir);
+    *out = whole.given.empty() ? host : dos_host_join(host, whole.host);
+    return true;
+  }
+  std::string relative;
+  size_t at = 0;
+  while (at < word.size()) {
+    size_t end = word.find_first_of("\\/", at);
+    if (end == std::string::npos) end = word.size();
+    std::string component = word.substr(at, end - at);
+    if (component == "." || component == "..") {
+      relative += component;
+    } else if (!component.empty()) {
+      DosPath part;
+      if (dos_resolve(word.substr(0, end).c_str(), &part) != 0 || part.host.empty()) return false;
+      relative += part.host;
+    }
+    if (end < word.size()) relative += '/';
+    at = end + 1;
+  }
+  *out = relative;
+  return true;
+}
+
 // A companion: a program file in the companion directory that carries the marker of
 // dos_passed_line. The marker is looked for in upper case while this file keeps it in
 // lower case, so a program that starts others does not carry it by that alone.
 static bool takes_line_by_descriptor(const std::string& host) {
-  if (dos_world.companion_host.empty()) return false;
   char real[PATH_MAX];
-  if (realpath(host.c_str(), real) == nullptr) return false;
-  std::string dir = real;
-  dir.erase(dir.find_last_of('/'));
-  if (dir != dos_world.companion_host) return false;
+  if (!in_companion_dir(host, real)) return false;
   static const char lower[] = "tovel-line-by-descriptor/1";
   char marker[sizeof lower];
   for (size_t i = 0; i < sizeof lower; ++i) marker[i] = char(std::toupper(static_cast<unsigned char>(lower[i])));
@@ -229,22 +340,43 @@ static int line_descriptor(const std::string& line) {
   return read_end;
 }
 
+// The DOS error of the last dos_exec that could not start its program.
+static int last_exec_error = 0;
+
+int dos_exec_error() { return last_exec_error; }
+
 // 4Bh: finds the program, composes its argv, environment and directory, and runs it
 // on the PC screen or on the host's streams.
 int dos_exec(const char* program, const char* tail) {
   dos_ensure_started();
   std::string text = tail != nullptr ? tail : "";
-  if (text.size() >= dos_tail_size) return -1;
+  if (text.size() >= dos_tail_size) {
+    last_exec_error = DOS_INVALID_FUNCTION;
+    return -1;
+  }
   FoundProgram found;
-  if (locate_program(program, &found) != 0) return -1;
+  if (int error = locate_program(program, &found)) {
+    last_exec_error = error;
+    return -1;
+  }
   ChildSpec spec;
   spec.path = found.host;
   spec.argv.push_back(found.host);
   if (takes_line_by_descriptor(found.host)) {
     spec.keep_fd = line_descriptor(std::string(program) + " " + text);
-    if (spec.keep_fd < 0) return -1;
+    if (spec.keep_fd < 0) {
+      last_exec_error = DOS_TOO_MANY_FILES;
+      return -1;
+    }
   } else {
     split_words(text, &spec.argv);
+    // A host program takes host paths: each word that names a DOS file or directory
+    // is given as the host names that file, so an editor opens the very file DOS named
+    // (the member extracted as b00980.txt, not a new B00980.TXT). The programs of the
+    // companion directory take DOS words.
+    char real[PATH_MAX];
+    if (!in_companion_dir(found.host, real))
+      for (size_t i = 1; i < spec.argv.size(); ++i) host_word(spec.argv[i], &spec.argv[i]);
   }
   spec.env = child_environment(program, text, spec.keep_fd);
   spec.cwd = dos_host_cwd();
@@ -256,5 +388,7 @@ int dos_exec(const char* program, const char* tail) {
     status = child_run_plain(spec);
   }
   if (spec.keep_fd >= 0) close(spec.keep_fd);
+  // The file was there and runnable as far as could be seen: the host refused it.
+  if (status == -1) last_exec_error = DOS_ACCESS_DENIED;
   return status;
 }

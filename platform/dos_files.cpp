@@ -51,18 +51,6 @@ void dos_fault_point() {
   if (kill_at > 0 && ++count == kill_at) raise(SIGKILL);
 }
 
-// DOS runs a file by its extension: a .COM, .EXE or .BAT file made or named through
-// these services gets the host's execute permission where it has read permission (so
-// within the umask it was created under), and an extracted program can be started.
-bool dos_is_program_name(const char fcb[11]) {
-  std::string extension(fcb + 8, 3);
-  return extension == "COM" || extension == "EXE" || extension == "BAT";
-}
-static void make_startable(const std::string& host) {
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) chmod(host.c_str(), st.st_mode | ((st.st_mode & 0444) >> 2));
-}
-
 // Opens a DOS path as a host descriptor, with DOS's rules: only regular files, no
 // writing to read-only files, new files with the name as given (and the host mode
 // given), no wildcards.
@@ -94,8 +82,7 @@ static int open_host(const char* path, int access, OpenHow how, int* fd, mode_t 
   if (how == OpenHow::append_or_create) flags |= O_APPEND;
   // O_EXCL: a name the listing does not show (a dangling link, a special file) is
   // never written through.
-  *fd = open(dos_host_join(dir, dos_created_name(resolved.given)).c_str(), flags | O_CREAT | O_EXCL,
-             dos_is_program_name(fcb) ? mode | ((mode & 0444) >> 2) : mode);
+  *fd = open(dos_host_join(dir, dos_created_name(resolved.given)).c_str(), flags | O_CREAT | O_EXCL, mode);
   if (*fd >= 0) return 0;
   if (errno == EEXIST) return how == OpenHow::create_new ? DOS_FILE_EXISTS : DOS_ACCESS_DENIED;
   return error_from_errno(DOS_PATH_NOT_FOUND);
@@ -314,6 +301,23 @@ int dos_delete(const char* path) {
   return error_from_errno(DOS_FILE_NOT_FOUND);
 }
 
+// The owner's execute permission, given or taken back. DOS has no such call; it is
+// here because files the DOS services create never get it.
+int dos_allow_exec(const char* path, bool allow) {
+  DosPath resolved;
+  int error = dos_resolve(path, &resolved);
+  if (error != 0) return error;
+  if (resolved.given.empty() || resolved.host.empty()) return DOS_FILE_NOT_FOUND;
+  if (resolved.directory) return DOS_ACCESS_DENIED;
+  std::string host = dos_host_join(dos_host_dir(resolved.drive, resolved.dir), resolved.host);
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return DOS_FILE_NOT_FOUND;
+  if (!S_ISREG(st.st_mode)) return DOS_ACCESS_DENIED;
+  mode_t mode = allow ? st.st_mode | S_IXUSR : st.st_mode & ~mode_t(S_IXUSR | S_IXGRP | S_IXOTH);
+  if (chmod(host.c_str(), mode & 07777) == 0) return 0;
+  return error_from_errno(DOS_FILE_NOT_FOUND);
+}
+
 // 56h: renames within a drive, never over an existing name.
 int dos_rename(const char* from, const char* to) {
   DosPath source, target;
@@ -333,19 +337,14 @@ int dos_rename(const char* from, const char* to) {
   std::string new_host = dos_host_join(dos_host_dir(target.drive, target.dir), dos_created_name(target.given));
   if (old_host == new_host) return 0;
   dos_fault_point();
-  if (!same_entry && renameat2(AT_FDCWD, old_host.c_str(), AT_FDCWD, new_host.c_str(), RENAME_NOREPLACE) == 0) {
-    if (dos_is_program_name(fcb)) make_startable(new_host);
+  if (!same_entry && renameat2(AT_FDCWD, old_host.c_str(), AT_FDCWD, new_host.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
-  }
   if (!same_entry && errno != EINVAL && errno != ENOSYS) return error_from_errno(DOS_FILE_NOT_FOUND);
   // A change of case only (the target is the same file), or a file system without
   // RENAME_NOREPLACE.
   struct stat st;
   if (!same_entry && lstat(new_host.c_str(), &st) == 0) return DOS_ACCESS_DENIED;
-  if (rename(old_host.c_str(), new_host.c_str()) == 0) {
-    if (dos_is_program_name(fcb)) make_startable(new_host);
-    return 0;
-  }
+  if (rename(old_host.c_str(), new_host.c_str()) == 0) return 0;
   return error_from_errno(DOS_FILE_NOT_FOUND);
 }
 

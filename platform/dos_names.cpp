@@ -13,32 +13,42 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "platform/cp437.h"
 #include "platform/dos_state.h"
 
-// Letters, digits and the punctuation DOS allows in a name.
+// Letters, digits, the punctuation DOS allows in a name, and the characters of code
+// page 437 beyond ASCII (80h-FFh).
 bool dos_name_char(char c) {
   unsigned char u = static_cast<unsigned char>(c);
-  if (u >= 0x80) return false;
+  if (u >= 0x80) return true;
   return std::isalnum(u) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
-// ASCII upper case.
+// Upper case of the ASCII letters only (DOS names keep their other characters).
 static std::string upper(const std::string& text) {
   std::string out = text;
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out) c = dos_upper(c);
   return out;
 }
 
-// The upper-cased host name when it is a valid 8.3 name, else "".
+// The DOS name of a host name: its characters in code page 437, ASCII letters
+// upper-cased, when that is a valid 8.3 name; else "".
 std::string dos_plain_name(const std::string& host) {
-  size_t dot = host.find('.');
-  std::string base = host.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : host.substr(dot + 1);
+  std::string name = host;
+  for (unsigned char c : host) {
+    if (c >= 0x80) {
+      if (utf8_to_cp437(host, &name) != 0) return "";
+      break;
+    }
+  }
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return "";
   if (dot != std::string::npos && ext.empty()) return "";
   for (char c : base + ext)
     if (!dos_name_char(c)) return "";
-  return upper(host);
+  return upper(name);
 }
 
 // Fills one part of a file-control-block name from text, DOS style: at most width
@@ -53,7 +63,7 @@ static int fill_part(const std::string& text, char* part, size_t width) {
       return 1;
     }
     if (c == '?') wildcard = 1;
-    if (out < width) part[out++] = char(std::toupper(static_cast<unsigned char>(c)));
+    if (out < width) part[out++] = dos_upper(c);
   }
   return wildcard;
 }
@@ -79,6 +89,11 @@ int dos_component_fcb(const std::string& component, char fcb[11]) {
   return wildcard;
 }
 
+bool dos_whole_name(const char* name) {
+  char fcb[11];
+  return name != nullptr && dos_component_fcb(name, fcb) == 0 && dos_fcb_text(fcb) == upper(name);
+}
+
 // "NAME.EXT" from a file-control-block name.
 std::string dos_fcb_text(const char fcb[11]) {
   std::string base(fcb, 8), ext(fcb + 8, 3);
@@ -94,12 +109,15 @@ bool dos_fcb_match(const char pattern[11], const char name[11]) {
   return true;
 }
 
-// Valid characters of text, upper-cased, at most limit of them.
+// Valid characters of a host name's text (in code page 437, characters it lacks left
+// out), upper-cased, at most limit of them.
 static std::string valid_chars(const std::string& text, size_t limit) {
+  std::string dos;
+  utf8_to_cp437(text, &dos);
   std::string out;
-  for (char c : text) {
+  for (char c : dos) {
     if (out.size() >= limit) break;
-    if (dos_name_char(c)) out += char(std::toupper(static_cast<unsigned char>(c)));
+    if (dos_name_char(c)) out += dos_upper(c);
   }
   return out;
 }
@@ -569,11 +587,15 @@ static KeptDirectory* current_directory(const std::string& path, Need need) {
 static int plain_holder(const KeptDirectory& kept, const std::string& path, const std::string& dos, DosEntry* entry) {
   const RawEntry* best = nullptr;
   int best_kind = -1;
+  // A DOS name of ASCII alone stands for host names of its length (any other
+  // character is more than one byte in the host's UTF-8).
+  bool ascii = std::none_of(dos.begin(), dos.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   for (const RawEntry& raw : kept.unnamed) {
-    if (raw.host.size() != dos.size() || (best != nullptr && raw.host >= best->host)) continue;
+    if ((ascii ? raw.host.size() != dos.size() : raw.host.size() <= dos.size()) ||
+        (best != nullptr && raw.host >= best->host))
+      continue;
     bool same = true;
-    for (size_t i = 0; same && i < dos.size(); ++i)
-      same = std::toupper(static_cast<unsigned char>(raw.host[i])) == static_cast<unsigned char>(dos[i]);
+    for (size_t i = 0; ascii && same && i < dos.size(); ++i) same = dos_upper(raw.host[i]) == dos[i];
     if (!same || dos_plain_name(raw.host) != dos) continue;
     int kind = read_kind(path, raw);
     if (kind < 0) continue;
@@ -769,10 +791,10 @@ int dos_parse_name(const char* text, uint8_t control, DosFcbName* fcb, const cha
   return result == 0xFF ? 0xFF : wildcard;
 }
 
-// The given name cut to 8.3, case kept.
+// The given name cut to 8.3, case kept, in the host's characters.
 std::string dos_created_name(const std::string& given) {
   size_t dot = given.find('.');
   std::string base = given.substr(0, std::min<size_t>(dot, 8));
-  if (dot == std::string::npos || dot + 1 >= given.size()) return base;
-  return base + "." + given.substr(dot + 1, 3);
+  if (dot == std::string::npos || dot + 1 >= given.size()) return cp437_to_utf8(base);
+  return cp437_to_utf8(base + "." + given.substr(dot + 1, 3));
 }

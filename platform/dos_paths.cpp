@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/cp437.h"
 #include "platform/dos_state.h"
 
 // A directory of a drive as a host path.
@@ -120,7 +121,7 @@ bool dos_dir_names(uint8_t drive, const std::vector<std::string>& dir, std::vect
 static bool whole_dos_name(const std::string& name, int kind, const char fcb[11]) {
   if (kind < 0) return false;
   std::string upper = name;
-  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper) c = dos_upper(c);
   return dos_fcb_text(fcb) == upper;
 }
 
@@ -187,13 +188,13 @@ int dos_resolve(const char* path, DosPath* out) {
     bool wildcard = name.find_first_of("*?") != std::string::npos;
     if (wildcard && (kind < 0 || !last)) return DOS_PATH_NOT_FOUND;
     // An 8.3 name or alias is looked up as DOS does; a component DOS would refuse or
-    // cut names the host entry it spells out (case aside), so long names typed in full
-    // reach their files.
+    // cut names the host entry it spells out (case aside, code page 437 as the host's
+    // UTF-8), so long names typed in full reach their files.
     std::string host_dir = dos_host_dir(drive, out->dir);
     int looked = kind >= 0 ? dos_directory_entry(host_dir, DosLookup::dos_name, dos_fcb_text(fcb), &entry) : 0;
     if (looked >= 0 && !wildcard && !whole_dos_name(name, kind, fcb)) {
       DosEntry spelled;
-      int spelled_looked = dos_directory_entry(host_dir, DosLookup::host_name_any_case, name, &spelled);
+      int spelled_looked = dos_directory_entry(host_dir, DosLookup::host_name_any_case, cp437_to_utf8(name), &spelled);
       if (spelled_looked != 0) looked = spelled_looked;
       if (spelled_looked > 0) entry = spelled;
     }
@@ -329,7 +330,7 @@ int dos_full_path(const char* path, char* buffer, size_t capacity) {
       names.push_back(dos_fcb_text(fcb));
     } else {
       std::string last = resolved.given;
-      for (char& c : last) c = char(std::toupper(static_cast<unsigned char>(c)));
+      for (char& c : last) c = dos_upper(c);
       names.push_back(last);
     }
   }

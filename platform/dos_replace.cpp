@@ -136,9 +136,8 @@ int finish_committed(Replacement* r, bool flush_now) {
 
 }  // namespace
 
-// Finds where the new file goes (a link as the target stands for the file it names),
-// refuses targets DOS would not write, and opens the new file.
-int dos_replace_open(const char* path, uint16_t* handle) {
+// The host file a DOS path names for a writer: a link stands for the file it names.
+int dos_replace_target(const char* path, DosReplaceTarget* target) {
   DosPath resolved;
   int error = dos_resolve(path, &resolved);
   if (error != 0) return error;
@@ -146,29 +145,42 @@ int dos_replace_open(const char* path, uint16_t* handle) {
   if (resolved.given.empty()) return DOS_ACCESS_DENIED;
   if (dos_component_fcb(dos_last_name(resolved), fcb) != 0) return DOS_PATH_NOT_FOUND;
   if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
+  target->dir = dos_host_dir(resolved.drive, resolved.dir);
+  target->name = resolved.host.empty() ? dos_created_name(resolved.given) : resolved.host;
+  target->exists = false;
+  std::string host = dos_host_join(target->dir, target->name);
+  struct stat& st = target->st;
+  if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? 0 : replace_error();
+  if (S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (realpath(host.c_str(), real) == nullptr || stat(real, &st) != 0) return DOS_ACCESS_DENIED;
+    host = real;
+    size_t slash = host.find_last_of('/');
+    target->dir = slash == 0 ? "/" : host.substr(0, slash);
+    target->name = host.substr(slash + 1);
+  }
+  if (!S_ISREG(st.st_mode)) return DOS_ACCESS_DENIED;
+  target->exists = true;
+  return 0;
+}
+
+// Finds where the new file goes, refuses targets DOS would not write, and opens the
+// new file.
+int dos_replace_open(const char* path, uint16_t* handle) {
+  DosReplaceTarget target;
+  int error = dos_replace_target(path, &target);
+  if (error != 0) return error;
   Replacement r;
-  if (dos_is_program_name(fcb)) r.new_mode = 0777;
-  std::string dir = dos_host_dir(resolved.drive, resolved.dir);
-  r.name = resolved.host.empty() ? dos_created_name(resolved.given) : resolved.host;
-  std::string host = dos_host_join(dir, r.name);
-  struct stat st;
-  if (lstat(host.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      char real[PATH_MAX];
-      if (realpath(host.c_str(), real) == nullptr || stat(real, &st) != 0) return DOS_ACCESS_DENIED;
-      host = real;
-      size_t slash = host.find_last_of('/');
-      dir = slash == 0 ? "/" : host.substr(0, slash);
-      r.name = host.substr(slash + 1);
-    }
-    if (!S_ISREG(st.st_mode) || dos_host_read_only(host, st.st_mode)) return DOS_ACCESS_DENIED;
+  const std::string& dir = target.dir;
+  r.name = target.name;
+  if (target.exists) {
+    const struct stat& st = target.st;
+    if (dos_host_read_only(dos_host_join(dir, r.name), st.st_mode)) return DOS_ACCESS_DENIED;
     r.target_exists = true;
     r.keep_mode = true;
     r.mode = st.st_mode & 07777;
     r.owner = st.st_uid;
     r.group = st.st_gid;
-  } else if (errno != ENOENT) {
-    return replace_error();
   }
   r.dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (r.dir_fd < 0) return replace_error();

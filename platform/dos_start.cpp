@@ -191,6 +191,15 @@ const char* dos_companion_dir() {
   return dos_world.companion_dos.c_str();
 }
 
+// The environment's variables one by one, for a listing.
+const char* dos_environment_entry(size_t index) {
+  dos_ensure_started();
+  static std::string entry;
+  if (index >= dos_world.environment.size()) return nullptr;
+  entry = dos_world.environment[index].name + "=" + dos_world.environment[index].value;
+  return entry.c_str();
+}
+
 // Character output: on the PC screen through it, else to the host's standard output.
 void dos_write_char(uint8_t ch) {
   dos_ensure_started();

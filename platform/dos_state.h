@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,15 @@ bool dos_unhex(const std::string& hex, std::string* text);
 
 // An ASCII letter, as a drive letter must be (whatever the locale calls a letter).
 inline bool dos_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-// 1 for the characters DOS allows in a name (letters either case, digits, and
-// ! # $ % & ' ( ) - @ ^ _ ` { } ~).
+// The upper case of an ASCII letter; every other byte as it is (DOS names keep code
+// page 437's letters as they are, whatever the locale).
+inline char dos_upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+// 1 for the characters DOS allows in a name (letters either case, digits,
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~, and the bytes 80h-FFh of code page 437).
 bool dos_name_char(char c);
-// The 8.3 name a host name shows as when it needs no alias: the upper-cased name when
-// it is a valid 8.3 name, else "".
+// The 8.3 name a host name shows as when it needs no alias: its characters in code
+// page 437 with ASCII letters upper-cased (Müller.txt is M\x81LLER.TXT), when that is
+// a valid 8.3 name, else "".
 std::string dos_plain_name(const std::string& host);
 // File-control-block form of one path component as a DOS caller gives it: truncated
 // to 8.3 as DOS does, "*" filled with "?", upper case. Returns 0 (no wildcard),
@@ -90,7 +95,7 @@ std::string dos_fcb_text(const char fcb[11]);
 // DOS matching of an 11-character pattern ("?" matches anything) against a name.
 bool dos_fcb_match(const char pattern[11], const char name[11]);
 // The host name a new file or directory gets for a component a DOS caller gave: its
-// case kept, cut to 8.3 as DOS cuts it.
+// case kept, cut to 8.3 as DOS cuts it, code page 437 in UTF-8.
 std::string dos_created_name(const std::string& given);
 // The alias a host name gets with number n (base from its first six valid characters,
 // fewer when n has two or more digits, up to three extension characters).
@@ -203,11 +208,22 @@ bool dos_handle_info(uint16_t handle, int* fd, int* replacement);
 // Puts back a stamp set with dos_set_stamp and forgets the handle (without closing
 // its descriptor).
 void dos_release_handle(uint16_t handle);
+// The host file a writer of a DOS path writes (dos_replace.cpp): its directory and
+// name, a link as the target standing for the file it names, and whether it exists
+// (then st is its status). Returns 0, DOS_PATH_NOT_FOUND (directory missing, wildcard,
+// a name DOS forbids), DOS_ACCESS_DENIED (a directory, not a regular file, a dangling
+// link), DOS_INVALID_DRIVE.
+struct DosReplaceTarget {
+  std::string dir;
+  std::string name;
+  bool exists = false;
+  struct stat st = {};
+};
+int dos_replace_target(const char* path, DosReplaceTarget* target);
 // Abandons a replacement (dos_replace.cpp): removes the new content, closes its
 // descriptors. dos_close calls it for replacement handles.
 void dos_replace_abandon(int replacement);
 // The host mode a new file gets for a DOS name: read and write for all (the umask
-// applies).
+// applies), never execute, whatever its extension: nothing an archive holds becomes
+// runnable by being written out (dos_allow_exec gives a program that right for a run).
 constexpr unsigned dos_new_file_mode = 0666;
-// Whether a name (as an FCB) is a .COM, .EXE or .BAT file, which is made startable.
-bool dos_is_program_name(const char fcb[11]);

@@ -81,7 +81,8 @@ struct ArcMember {
 };
 
 // An archive's directory: the members in archive order, where the end mark stands,
-// and the archive comment (lines separated by "\n").
+// and the archive comment (lines separated by CR LF, or LF in archives of older
+// versions of ours).
 struct ArcDirectory {
   std::vector<ArcMember> members;
   uint64_t end_offset = 0;  // offset of the end mark, or of the damage
@@ -220,10 +221,13 @@ int arc_saving(uint32_t size, uint32_t length);
 // The 11-character blank-padded 8.3 form of a name or DOS pattern (a '*' fills the
 // rest of its part with '?'), upper-cased, as DOS compares names.
 void arc_fcb_form(const char* name, char out[12]);
-// True when the member name matches the DOS pattern (wildcards '?' and '*').
+// True when the member name matches the DOS pattern (wildcards '?' and '*'). Where
+// the name or a pattern without wildcards is longer than its 8.3 form (README.TXT1,
+// ABCDEFGHIJ1), they match only when they are the same (case aside), so no member is
+// taken for another whose name DOS would cut to the same.
 bool arc_match(const char* name, const char* pattern);
-// True when the name can be written as a file of its own in a directory: not empty,
-// no drive, no directory separator, not "." or "..", nothing outside printable ASCII.
+// True when the name cannot point outside the directory it is written in: not empty,
+// no drive, no directory separator, not "." or "..", no "..".
 bool arc_plain_name(const char* name);
 // The 8.3 member name for a file name: upper-cased, at most 8 + 3 characters.
 void arc_member_name(const char* file_name, char out[13]);

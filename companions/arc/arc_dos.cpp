@@ -1,5 +1,6 @@
 // The DOS side shared by pkarc and pkxarc (see arc_dos.h).
 #include "companions/arc/arc_dos.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,11 +24,11 @@ size_t name_start(const std::string& path) {
 }
 
 // A word typed in a host shell (a path, or "@" and a list file's path) in the DOS form
-// that names the same file; the word as typed when there is none.
+// that names the same file; the word as typed, in code page 437, when there is none.
 std::string host_word(const std::string& word) {
   size_t at = word[0] == '@' ? 1 : 0;
   char dos[dos_path_size];
-  if (dos_host_argument(word.c_str() + at, dos, sizeof dos) != 0) return word;
+  if (dos_host_argument(word.c_str() + at, dos, sizeof dos) != 0) return dos_text_from_host(word);
   return word.substr(0, at) + dos;
 }
 
@@ -88,6 +89,7 @@ bool arc_start_program(int argc, char** argv, const char* program, const char* u
   std::string why;
   bool parsed = arc_parse_command(argc, argv, command, &why);
   dos_start_plain();
+  host_text_start();
   if (parsed && from_host) {
     command->archive = host_word(command->archive);
     for (std::string& word : command->words) word = host_word(word);
@@ -109,8 +111,28 @@ void arc_report_failure(FILE* out, const char* program, const char* format, cons
                         const std::string& b) {
   std::fflush(stdout);  // what came before stays before it where both streams meet
   std::fprintf(out, "%s: ", program);
-  std::fprintf(out, format, a.c_str(), b.c_str());
+  std::fprintf(out, format, arc_shown(a).c_str(), arc_shown(b).c_str());
   std::fprintf(out, "\n");
+}
+
+std::string arc_shown(std::string_view dos, size_t width) {
+  std::string text = host_text(dos);
+  size_t columns = 0;
+  for (char c : dos) columns += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? 4 : 1;
+  if (columns < width) text.append(width - columns, ' ');
+  return text;
+}
+
+std::string arc_shown_lines(std::string_view dos, const char* indent) {
+  std::string out;
+  while (!dos.empty()) {
+    size_t end = dos.find('\n');
+    std::string_view line = dos.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out += indent + host_text(line) + "\n";
+    dos = end == std::string_view::npos ? std::string_view{} : dos.substr(end + 1);
+  }
+  return out;
 }
 
 // Texts for the DOS errors the programs meet.

@@ -36,6 +36,14 @@ bool arc_parse_command(int argc, char** argv, ArcCommand* command, std::string* 
 bool arc_start_program(int argc, char** argv, const char* program, const char* usage,
                        std::initializer_list<const char*> commands, ArcCommand* command);
 
+// Text from an archive or a DOS name (code page 437) as the host's terminal or pipe
+// gets it: in the locale's characters, control bytes made visible (host_text), blanks
+// after it up to `width` columns (a character one column, a control byte's form four).
+std::string arc_shown(std::string_view dos, size_t width = 0);
+// A comment of several lines (CR LF or LF between them) as host lines, each after
+// `indent` and ended by "\n".
+std::string arc_shown_lines(std::string_view dos, const char* indent = "");
+
 // Exit statuses of both programs: everything asked was done, something failed, the
 // command line was not understood.
 constexpr int status_ok = 0;
@@ -43,7 +51,8 @@ constexpr int status_failed = 1;
 constexpr int status_usage = 2;
 
 // Writes a failure line, "<program>: " and the format with up to two texts, to out
-// (standard output flushed first, so the lines keep their order where both meet).
+// (standard output flushed first, so the lines keep their order where both meet). The
+// texts are DOS text (names, paths, messages) and are shown as arc_shown shows them.
 void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
                         const std::string& b);
 

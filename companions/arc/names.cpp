@@ -34,8 +34,31 @@ void arc_fcb_form(const char* name, char out[12]) {
   out[11] = '\0';
 }
 
+namespace {
+
+// Whether the 8.3 form holds all of the name: parts of at most 8 and 3 characters,
+// one dot at most.
+bool whole_in_form(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  size_t length = std::strlen(name);
+  if (dot == nullptr) return length <= 8;
+  size_t base = static_cast<size_t>(dot - name);
+  return base <= 8 && length - base - 1 <= 3 && std::strchr(dot + 1, '.') == nullptr;
+}
+
+// Two names the same but for the case of ASCII letters.
+bool same_any_case(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (upper(*a) != upper(*b)) return false;
+  return *a == *b;
+}
+
+}  // namespace
+
 // A '?' in the pattern's form matches any character, blanks included.
 bool arc_match(const char* name, const char* pattern) {
+  if (std::strpbrk(pattern, "*?") == nullptr && (!whole_in_form(name) || !whole_in_form(pattern)))
+    return same_any_case(name, pattern);
   char n[12], p[12];
   arc_fcb_form(name, n);
   arc_fcb_form(pattern, p);
@@ -44,17 +67,11 @@ bool arc_match(const char* name, const char* pattern) {
   return true;
 }
 
-// Refuses anything that could point outside the destination or is no DOS file name.
+// Refuses anything that could point outside the destination.
 bool arc_plain_name(const char* name) {
   if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
   if (std::strstr(name, "..") != nullptr) return false;
-  for (const char* p = name; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c <= ' ' || c >= 0x7F || c == ':' || c == '\\' || c == '/' || c == '*' || c == '?' ||
-        c == '<' || c == '>' || c == '|' || c == '"')
-      return false;
-  }
-  return true;
+  return std::strpbrk(name, ":\\/") == nullptr;
 }
 
 // Keeps the last path component, at most 8 name and 3 extension characters.

@@ -205,9 +205,12 @@ std::string plain_text(std::string_view bytes) {
       ++i;
     } else {
       size_t start = i;
-      if (utf8_decode(bytes, &i) < 0) {
+      long code = utf8_decode(bytes, &i);
+      if (code < 0) {
         out.put("\xEF\xBF\xBD");
         ++i;
+      } else if (code >= 0x80 && code <= 0x9F) {
+        out.put("\xEF\xBF\xBD");  // a C1 control (CSI, OSC, ...) acts on a terminal
       } else {
         out.put(bytes.substr(start, i - start));
       }

@@ -28,8 +28,9 @@ ViewKind view_kind(std::string_view bytes);
 std::string dos_text(std::string_view bytes);
 
 // UTF-8 text as it stands (CR LF and TAB kept), ANSI colour kept; a control byte that
-// is no line end nor TAB shows as its code page 437 glyph, a byte that is not UTF-8 as
-// U+FFFD. Unchanged for bytes that view_kind calls plain and that hold no ESC.
+// is no line end nor TAB shows as its code page 437 glyph, a byte that is not UTF-8 and
+// a C1 control (U+0080-U+009F, which terminals act on) as U+FFFD. Unchanged for bytes
+// that view_kind calls plain and that hold no ESC.
 std::string plain_text(std::string_view bytes);
 
 // Sixteen bytes a line: offset, the bytes in hexadecimal, printable ASCII ('.' for the

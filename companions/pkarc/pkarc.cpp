@@ -7,13 +7,17 @@
 // Every change is written to a new file beside the archive, which takes the archive's
 // place only once it is complete and on disk (one rename over the old); a run that
 // fails or is killed leaves the archive as it was. Sources moved with -m are deleted
-// only after that.
+// only after that. Names and comments reach the host in the locale's characters
+// (control bytes made visible); comments typed there are kept in code page 437, their
+// lines ended by CR LF, as DOS programs read them.
 #include "companions/arc/arc_dos.h"
+#include "platform/cp437.h"
 #include "version/version.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,9 +44,11 @@ struct OutMember {
   size_t order = 0;        // of the new members, in the order they were found
 };
 
-// One run of the program: the command line, the old archive, the outcome so far.
+// One run of the program: the command line, the archive's write lock, the old
+// archive, the outcome so far.
 struct Run {
   ArcCommand command;
+  int lock = -1;
   bool exists = false;
   ArcOpenArchive old;
   int status = status_ok;
@@ -55,8 +61,17 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
 }
 
 // Opens the old archive when there is one; a damaged archive is never rewritten, and
-// a read-only one is refused before any work when the command would rewrite it.
+// a read-only one is refused before any work when the command would rewrite it. A
+// command that rewrites it takes its write lock first (waiting while another program
+// holds it), so it reads the archive as the writer before it left it, and keeps the
+// lock to the end of the run.
 bool open_old(Run& run, bool may_create, bool rewriting = true) {
+  if (rewriting) {
+    if (int error = dos_lock(run.command.archive.c_str(), DosLockWait::tell, &run.lock)) {
+      fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
+      return false;
+    }
+  }
   int error = arc_open_archive(run.command.archive.c_str(), &run.old);
   if (error == DOS_FILE_NOT_FOUND) {
     if (may_create) return true;
@@ -236,10 +251,12 @@ bool make_member(Making& k, size_t index, ArcOutput& out) {
   } else if (!make_large(k, m, out)) {
     return false;
   }
-  char line[80];
-  std::snprintf(line, sizeof line, "  %-10s %-12s  %-8s  saved %3d%%\n", m.verb, m.header.name,
-                arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
-  k.report[m.order] = line;
+  char figures[40];
+  std::snprintf(figures, sizeof figures, "  %-8s  saved %3d%%\n", arc_method_name(m.header.type),
+                arc_saving(m.header.size, m.header.length));
+  char verb[16];
+  std::snprintf(verb, sizeof verb, "  %-10s ", m.verb);
+  k.report[m.order] = verb + arc_shown(m.header.name, 12) + figures;
   return true;
 }
 
@@ -303,7 +320,7 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
     return false;
   }
   if (making) {
-    std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", run.command.archive.c_str());
+    std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", arc_shown(run.command.archive).c_str());
     for (const std::string& line : making->report) std::fputs(line.c_str(), stdout);
   }
   arc_close_archive(run.old);
@@ -383,7 +400,7 @@ int add_files(Run& run, char letter) {
     return run.status;
   }
   if (chosen.empty()) {
-    std::printf("%s: nothing to %s.\n", run.command.archive.c_str(), letter == 'f' ? "freshen" : "update");
+    std::printf("%s: nothing to %s.\n", arc_shown(run.command.archive).c_str(), letter == 'f' ? "freshen" : "update");
     return run.status;
   }
 
@@ -458,18 +475,19 @@ int delete_members(Run& run) {
     std::string pattern = name_part(spec);
     char form[12];
     arc_fcb_form(pattern.c_str(), form);
-    const std::vector<size_t>* matching;
     std::vector<size_t> matched;
     if (std::strchr(form, '?') == nullptr) {
+      // Of the names of that form, the one meant when either is longer than the form.
       auto found = by_form.find(form);
-      matching = found == by_form.end() ? &matched : &found->second;
+      if (found != by_form.end())
+        for (size_t i : found->second)
+          if (arc_match(members[i].header.name, pattern.c_str())) matched.push_back(i);
     } else {
       for (size_t i = 0; i < members.size(); ++i)
         if (arc_match(members[i].header.name, pattern.c_str())) matched.push_back(i);
-      matching = &matched;
     }
-    if (matching->empty()) fail(run, "no member matches %s", spec);
-    for (size_t i : *matching) {
+    if (matched.empty()) fail(run, "no member matches %s", spec);
+    for (size_t i : matched) {
       if (gone[i]) continue;
       gone[i] = true;
       deleted.emplace_back(members[i].header.name);
@@ -480,18 +498,25 @@ int delete_members(Run& run) {
   for (size_t i = 0; i < members.size(); ++i)
     if (!gone[i]) members[kept++] = std::move(members[i]);
   members.resize(kept);
-  std::printf("Updating archive %s\n", run.command.archive.c_str());
-  for (const std::string& name : deleted) std::printf("  %-10s %s\n", "Deleting", name.c_str());
+  std::printf("Updating archive %s\n", arc_shown(run.command.archive).c_str());
+  for (const std::string& name : deleted) std::printf("  %-10s %s\n", "Deleting", arc_shown(name).c_str());
   write_archive(run, members, run.old.directory.comment);
   return run.status;
 }
 
-// Reads one line from standard input without its line end; false at the end of input.
+// Reads one line the user types, without its line end, in code page 437; false at the
+// end of input. On a terminal the cursor is shown meanwhile (the program that started
+// this one may have hidden it, and puts its own back when this one ends).
 bool read_line(std::string* line) {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    std::fputs("\x1b[?25h", stdout);
+    std::fflush(stdout);
+  }
   char buffer[512];
   if (!std::fgets(buffer, sizeof buffer, stdin)) return false;
-  *line = buffer;
-  while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+  std::string typed = buffer;
+  while (!typed.empty() && (typed.back() == '\n' || typed.back() == '\r')) typed.pop_back();
+  *line = dos_text_from_host(typed);
   return true;
 }
 
@@ -499,12 +524,13 @@ bool read_line(std::string* line) {
 int edit_archive_comment(Run& run) {
   if (!open_old(run, false)) return run.status;
   const std::string& current = run.old.directory.comment;
-  std::printf("Archive comment of %s:\n%s\n", run.command.archive.c_str(), current.empty() ? "(none)" : current.c_str());
+  std::printf("Archive comment of %s:\n%s", arc_shown(run.command.archive).c_str(),
+              current.empty() ? "(none)\n" : arc_shown_lines(current).c_str());
   std::printf("Type the new comment, up to 20 lines; an empty line ends it.\n"
               "An empty first line keeps the comment, a first line \"-\" removes it.\n");
   std::fflush(stdout);
   std::string comment, line;
-  for (int n = 0; n < 20 && read_line(&line) && !line.empty(); ++n) comment += (n ? "\n" : "") + line;
+  for (int n = 0; n < 20 && read_line(&line) && !line.empty(); ++n) comment += (n ? "\r\n" : "") + line;
   if (comment.empty()) {
     std::printf("Comment kept.\n");
     return run.status;
@@ -512,6 +538,7 @@ int edit_archive_comment(Run& run) {
   if (comment == "-") comment.clear();
   if (comment.size() > arc_max_archive_comment) {
     comment.resize(arc_max_archive_comment);
+    if (comment.back() == '\r') comment.pop_back();  // no line end cut in half
     std::printf("The comment is cut to %zu characters.\n", arc_max_archive_comment);
   }
   std::vector<OutMember> members = old_members(run);
@@ -526,13 +553,14 @@ int edit_member_comments(Run& run) {
   if (!take_specs(run, &specs, nullptr)) return run.status;
   std::vector<OutMember> members = old_members(run);
   std::printf("Member comments of %s (one line each; Enter keeps a comment, \"-\" removes it):\n",
-              run.command.archive.c_str());
+              arc_shown(run.command.archive).c_str());
   bool changed = false;
   for (OutMember& m : members) {
     bool wanted = specs.empty() ||
                   std::any_of(specs.begin(), specs.end(), [&](const std::string& s) { return arc_match(m.header.name, name_part(s).c_str()); });
     if (!wanted) continue;
-    std::printf("%-12s  now: %s\n%-12s  new: ", m.header.name, m.comment.empty() ? "(none)" : m.comment.c_str(), "");
+    std::printf("%s  now: %s\n%-12s  new: ", arc_shown(m.header.name, 12).c_str(),
+                m.comment.empty() ? "(none)" : arc_shown(m.comment).c_str(), "");
     std::fflush(stdout);
     std::string line;
     if (!read_line(&line)) {
@@ -555,16 +583,17 @@ int edit_member_comments(Run& run) {
 int list_archive(Run& run, bool comments) {
   if (!open_old(run, false, false)) return run.status;
   const ArcDirectory& dir = run.old.directory;
-  std::printf("Archive: %s\n", run.command.archive.c_str());
-  if (comments && !dir.comment.empty()) std::printf("%s\n", dir.comment.c_str());
+  std::printf("Archive: %s\n", arc_shown(run.command.archive).c_str());
+  if (comments) std::fputs(arc_shown_lines(dir.comment).c_str(), stdout);
   std::printf("\nName          Length    Method    Saved    Size  Date       Time   CRC\n"
               "------------  --------  --------  -----  --------  ---------  -----  ----\n");
   uint64_t length = 0, size = 0;
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
-    std::printf("%-12s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", h.name, h.length, arc_method_name(h.type),
-                arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(), arc_time_text(h.time).c_str(), h.crc);
-    if (comments && !m.comment.empty()) std::printf("              %s\n", m.comment.c_str());
+    std::printf("%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", arc_shown(h.name, 12).c_str(), h.length,
+                arc_method_name(h.type), arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(),
+                arc_time_text(h.time).c_str(), h.crc);
+    if (comments) std::fputs(arc_shown_lines(m.comment, "              ").c_str(), stdout);
     length += h.length;
     size += h.size;
   }
@@ -592,6 +621,7 @@ int main(int argc, char** argv) {
   else if (letters == "v" || letters == "vc") status = list_archive(run, letters == "vc");
   else status = add_files(run, letters[0]);
   arc_close_archive(run.old);
+  dos_unlock(run.lock);
   std::fflush(stdout);
   return status;
 }

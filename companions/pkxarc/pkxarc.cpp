@@ -6,7 +6,9 @@
 //   pkxarc -t|-p|-c[g<password>] <archive>[.ARC] [<names> | @<list file>]
 //
 // A member is written into the destination under its own name only: a name holding a
-// drive, a directory or ".." is refused. Each file is written as a new file beside its
+// drive, a directory or "..", or one DOS cannot hold as it stands (README.TXT1 would
+// be cut to README.TXT), is refused. Names and comments reach the host in the locale's
+// characters, control bytes made visible. Each file is written as a new file beside its
 // destination and takes its name (in one rename over an old file) only once its CRC
 // has been checked and it is on disk; a read-only file is never replaced.
 #include "companions/arc/arc_dos.h"
@@ -141,19 +143,27 @@ struct FileSink {
   }
 };
 
-// A member is written to disk under its own name only when that name cannot point
-// outside the directory it goes to; result false, with the failure told, otherwise.
-bool name_is_safe(Run& run, const char* name) {
-  if (arc_plain_name(name)) return true;
-  fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
-  return false;
+// A member is written to disk under its own name only: a name that cannot point
+// outside the directory it goes to and, when the file takes it (`as_file`), one DOS
+// holds as it stands, so that no two members land in one file. Result false, with the
+// failure told, otherwise.
+bool name_is_safe(Run& run, const char* name, bool as_file) {
+  if (!arc_plain_name(name)) {
+    fail(run, "refusing member \"%s\": its name holds a drive, a directory or \"..\"", name);
+    return false;
+  }
+  if (as_file && !dos_whole_name(name)) {
+    fail(run, "refusing member \"%s\": its name is no 8.3 DOS file name", name);
+    return false;
+  }
+  return true;
 }
 
 // e and r: each member into a new file beside its destination, stamped, and put in
 // place once its CRC is right.
 void extract(Run& run, const ArcMember& m, bool replace) {
   const char* name = m.header.name;
-  if (!name_is_safe(run, name)) return;
+  if (!name_is_safe(run, name, true)) return;
   // Files get the member's name in lower case, as Linux users expect and other ARC
   // programs on Linux do; DOS finds them under either case.
   std::string file_name = name;
@@ -167,7 +177,8 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   }
   if (exists && !replace) {
     std::fflush(stdout);
-    std::fprintf(stderr, "  %-10s %-12s  a file of that name exists (-r replaces it)\n", "Skipping", name);
+    std::fprintf(stderr, "  %-10s %s  a file of that name exists (-r replaces it)\n", "Skipping",
+                 arc_shown(name, 12).c_str());
     run.status = status_failed;
     return;
   }
@@ -184,8 +195,9 @@ void extract(Run& run, const ArcMember& m, bool replace) {
       fail(run, "cannot put %s in place: %s", target, arc_path_error_text(error, target));
       return;
     }
-    std::fprintf(run.messages, "  %-10s %-12s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting", name,
-                 arc_method_name(m.header.type), arc_saving(m.header.size, m.header.length));
+    std::fprintf(run.messages, "  %-10s %s  %-8s  saved %3d%%\n", exists ? "Replacing" : "Extracting",
+                 arc_shown(name, 12).c_str(), arc_method_name(m.header.type),
+                 arc_saving(m.header.size, m.header.length));
     return;
   }
   dos_close(sink.handle);
@@ -199,11 +211,12 @@ void extract(Run& run, const ArcMember& m, bool replace) {
 void test(Run& run, const ArcMember& m, int* errors) {
   int result = expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
-    std::fprintf(run.messages, "  %-10s %-12s  %-8s  ok\n", "Testing", m.header.name, arc_method_name(m.header.type));
+    std::fprintf(run.messages, "  %-10s %s  %-8s  ok\n", "Testing", arc_shown(m.header.name, 12).c_str(),
+                 arc_method_name(m.header.type));
     return;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "  %-10s %-12s  %-8s  FAILED: %s\n", "Testing", m.header.name,
+  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(m.header.name, 12).c_str(),
                arc_method_name(m.header.type), damage_text(run, result).c_str());
   ++*errors;
   run.status = status_failed;
@@ -231,7 +244,7 @@ void copy_out(Run& run, const ArcMember& m) {
 // the owner only since it holds the member's clear text, handed to the host's print
 // command (lpr, else lp), found along the PATH, and deleted afterwards.
 void print(Run& run, const ArcMember& m) {
-  if (!name_is_safe(run, m.header.name)) return;
+  if (!name_is_safe(run, m.header.name, false)) return;
   char program[dos_path_size];
   if (dos_find_program("LPR", program, sizeof program) && dos_find_program("LP", program, sizeof program)) {
     fail(run, "cannot print %s: no print command (lpr or lp) on the PATH", m.header.name);
@@ -260,7 +273,8 @@ void print(Run& run, const ArcMember& m) {
     fail(run, "cannot print %s: the print command %s failed", m.header.name, program);
     return;
   }
-  std::fprintf(run.messages, "  %-10s %-12s  sent to %s\n", "Printing", m.header.name, program);
+  std::fprintf(run.messages, "  %-10s %s  sent to %s\n", "Printing", arc_shown(m.header.name, 12).c_str(),
+               arc_shown(program).c_str());
 }
 
 // True when a destination ("D:", "D:\\", "D:\\DIR\\", "DIR\\") names a directory there is.
@@ -321,8 +335,9 @@ int main(int argc, char** argv) {
     if (dir.members.empty()) return run.status;
     std::fprintf(stderr, "The %zu members before the damage are still read.\n", dir.members.size());
   }
-  if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", run.command.archive.c_str());
-  else if (command == 'e' || command == 'r') std::fprintf(run.messages, "Archive %s\n", run.command.archive.c_str());
+  if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", arc_shown(run.command.archive).c_str());
+  else if (command == 'e' || command == 'r')
+    std::fprintf(run.messages, "Archive %s\n", arc_shown(run.command.archive).c_str());
 
   std::vector<bool> used(run.patterns.size(), false);
   for (const ArcMember& m : dir.members) {

@@ -165,4 +165,18 @@ TEST_F(Statistics, DateUpdateLeavesAReadOnlyArchiveAlone) {
   EXPECT_EQ(dos_time(1, 2, 4), stamp.time);
 }
 
+// While another writer holds the archive's write lock (it is rewriting the archive,
+// and a stamp on the old file would go with it), the date update does nothing.
+TEST_F(Statistics, DateUpdateLeavesAnArchiveBeingRewrittenAlone) {
+  write_archive("archive bytes", dos_time(1, 2, 4), dos_date(2001, 2, 3));
+  add_entry("A.TXT", 10, 20, dos_date(1988, 12, 7), dos_time(9, 30, 2));
+  int other_writer;
+  ASSERT_EQ(0, dos_lock(shell.archive_path, DosLockWait::never, &other_writer));
+  update_archive_date();
+  EXPECT_EQ(dos_date(2001, 2, 3), file_stamp().date);
+  dos_unlock(other_writer);
+  update_archive_date();
+  EXPECT_EQ(dos_date(1988, 12, 7), file_stamp().date);
+}
+
 }  // namespace

@@ -308,11 +308,16 @@ TEST(ArcEngine, NamesAndPatterns) {
       {"README.DOC", "*.*", true},     {"README.DOC", "*.DOC", true},   {"README.TXT", "*.DOC", false},
       {"README.DOC", "r*.*", true},    {"README", "*", true},           {"README.DOC", "*", false},
       {"A.C", "?.C", true},            {"AB.C", "?.C", false},          {"readme.doc", "README.DOC", true},
+      // A name longer than 8.3 is only itself, never the name DOS would cut it to.
+      {"README.TXT1", "README.TXT", false}, {"README.TXT", "README.TXT1", false},
+      {"README.TXT1", "readme.txt1", true}, {"ABCDEFGHIJ1", "ABCDEFGHIJ2", false},
+      {"ABCDEFGHIJ1", "ABCDEFGH", false},   {"README.TXT1", "*.*", true},
+      {"M\x81LLER.TXT", "m\x81ller.*", true},
   };
   for (const Case& c : cases) EXPECT_EQ(arc_match(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
-  for (const char* bad : {"", ".", "..", "..\\X", "C:X", "A\\B", "A/B", "A..B", "A B", "A|B"})
+  for (const char* bad : {"", ".", "..", "..\\X", "C:X", "A\\B", "A/B", "A..B"})
     EXPECT_FALSE(arc_plain_name(bad)) << bad;
-  EXPECT_TRUE(arc_plain_name("README.DOC"));
+  for (const char* good : {"README.DOC", "M\x81LLER.TXT", "README.TXT1"}) EXPECT_TRUE(arc_plain_name(good)) << good;
   char member[13];
   arc_member_name("C:\\SRC\\longname.text", member);
   EXPECT_STREQ(member, "LONGNAME.TEX");

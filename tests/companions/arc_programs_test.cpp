@@ -256,23 +256,11 @@ TEST_F(ArcPrograms, DeniedAccessSaysWhy) {
 
 // An archive whose member names point outside the destination, and a damaged member.
 TEST_F(ArcPrograms, HostileArchiveIsRefused) {
-  std::vector<uint8_t> a;
-  auto add = [&a](const char* name, const std::vector<uint8_t>& bytes, uint16_t crc) {
-    ArcHeader h;
-    h.type = arc_stored;
-    arc_set_name(h, name);
-    h.size = h.length = static_cast<uint32_t>(bytes.size());
-    h.crc = crc;
-    arc_write_header(h, a);
-    a.insert(a.end(), bytes.begin(), bytes.end());
-  };
-  std::vector<uint8_t> evil = {'e', 'v', 'i', 'l'};
-  add("..\\EVIL.TXT", evil, arc_crc(0, evil));
-  add("C:EVIL.TXT", evil, arc_crc(0, evil));
-  add("SUB/EVIL.TXT", evil, arc_crc(0, evil));
-  add("BADCRC.TXT", evil, 0x1234);
-  add("GOOD.TXT", evil, arc_crc(0, evil));
-  arc_write_header(ArcHeader{}, a);
+  std::vector<uint8_t> a = arc_stored_archive({{"..\\EVIL.TXT", "evil"},
+                                               {"C:EVIL.TXT", "evil"},
+                                               {"SUB/EVIL.TXT", "evil"},
+                                               {"BADCRC.TXT", "evil", "", 0x1234},
+                                               {"GOOD.TXT", "evil"}});
   arc_spit(scratch / "EVIL.ARC", a);
   fs::create_directory(scratch / "out");
   EXPECT_EQ(pkxarc("-e EVIL.ARC 'OUT\\' '*.*'"), 1);
@@ -337,13 +325,13 @@ TEST_F(ArcPrograms, CommentsAfterTheEndMark) {
   // Comments survive an update of the member, and the members still read.
   ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
   ArcDirectory dir = arc_read_directory(file("T.ARC"));
-  EXPECT_EQ(dir.comment, "Tools of the trade\nsecond line");
+  EXPECT_EQ(dir.comment, "Tools of the trade\r\nsecond line");  // CR LF, as DOS programs read it
   ASSERT_EQ(dir.members.size(), 2u);
   EXPECT_EQ(dir.members[0].comment, "the text");
   ASSERT_EQ(pkxarc("-t T.ARC"), 0);
   // "-" removes; an empty first line keeps.
   ASSERT_EQ(pkarc("-x T.ARC", "\n"), 0);
-  EXPECT_EQ(arc_read_directory(file("T.ARC")).comment, "Tools of the trade\nsecond line");
+  EXPECT_EQ(arc_read_directory(file("T.ARC")).comment, "Tools of the trade\r\nsecond line");
   ASSERT_EQ(pkarc("-x T.ARC", "-\n\n"), 0);
   EXPECT_EQ(arc_read_directory(file("T.ARC")).comment, "");
 }
@@ -438,6 +426,172 @@ TEST_F(ArcPrograms, FailuresGoToStandardError) {
     if (*c.err) EXPECT_NE(err_text.find(c.err), std::string::npos) << c.line << "\n" << err_text;
     else EXPECT_EQ(err_text, "") << c.line;
   }
+}
+
+// What a terminal would act on in a program's output: a control byte other than the
+// line end (an ESC only as a colour change), DEL, a C1 control (U+0080-U+009F), or
+// bytes that are no UTF-8. "" when there is none, else the first one and where.
+std::string terminal_controls(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(text[i]);
+    size_t colour = b == 0x1B && text.compare(i, 2, "\x1b[") == 0 ? text.find_first_not_of("0123456789;", i + 2) : 0;
+    if (colour != 0 && colour < text.size() && text[colour] == 'm') {
+      i = colour;  // a colour change, which the viewer keeps for its pager
+      continue;
+    }
+    if ((b < 0x20 && b != '\n') || b == 0x7F) return "byte " + std::to_string(b) + " at " + std::to_string(i);
+    if (b < 0x80) continue;
+    size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return "no UTF-8 at " + std::to_string(i);
+    if (b == 0xC2 && static_cast<uint8_t>(text[i + 1]) <= 0x9F) return "C1 control at " + std::to_string(i);
+    i += length - 1;
+  }
+  return "";
+}
+
+// Names and comments made to act on a terminal (clipboard, title, clearing, a line of
+// their own) reach it as visible text from every program and command, in the locale's
+// characters.
+TEST_F(ArcPrograms, ArchiveTextNeverReachesTheTerminalRaw) {
+  const std::vector<ArcStoredMember> members = {
+      {"\x1b]52;c;eHg=\x07", "clipboard"},
+      {"\x1b]0;PWN\x07", "title", "\x1b]0;title\x07"},
+      {"\x1b[2J\x1b[H", "clear"},
+      {"X\nNo errors", "fake line"},
+      {"\x9b" "2J.TXT", "CSI of 8-bit terminals"},
+      {"M\x81LLER.TXT", "mueller", "Gr\x81\xe1" "e\x1b[31m"},
+      {"DATA.TXT", "\x1b]52;c;eHg=\x07\x1b]0;PWN\x07\x1b[2J\x1b[H\xc2\x9b" "2J\xc2\x9d" "0;x\x07\r\n"},
+  };
+  arc_spit(scratch / "H.ARC", arc_stored_archive(members, "Fine\r\n\x1b]52;c;aGk=\x07\r\n\x1b[2J"));
+  fs::create_directory(scratch / "out");
+  const std::string lpr = fake_lpr("true");
+  struct Case {
+    std::string line;
+    std::string input;
+  };
+  const Case cases[] = {
+      {std::string(PKARC) + " -v H.ARC", ""},
+      {std::string(PKARC) + " -vc H.ARC", ""},
+      {std::string(PKARC) + " -x H.ARC", "\n"},
+      {std::string(PKARC) + " -c H.ARC", ""},
+      {std::string(PKXARC) + " -t H.ARC", ""},
+      {std::string(PKXARC) + " -e H.ARC 'OUT\\' '*.*'", ""},
+      {std::string(PKXARC) + " -e H.ARC 'OUT\\' '*.*'", ""},  // a second time: "Skipping"
+      {std::string(PKXARC) + " -r H.ARC 'OUT\\' '*.*'", ""},
+      {lpr + PKXARC + " -p H.ARC '*.*'", ""},
+      {"(" + std::string(PKXARC) + " -c H.ARC '*.*' > /dev/null)", ""},  // the messages; the data is the member's
+      {std::string(PKXARC) + " -c H.ARC DATA.TXT | PAGER=cat " + LIST + " /s", ""},  // V's pipe
+      {std::string(PKARC) + " -d H.ARC '*.*'", ""},
+  };
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    arc_spit(scratch / "H.ARC", arc_stored_archive(members, "Fine\r\n\x1b]52;c;aGk=\x07\r\n\x1b[2J"));
+    fs::remove_all(scratch / "out");
+    fs::create_directory(scratch / "out");
+    for (const Case& c : cases) {
+      run("LC_ALL=" + std::string(locale) + " " + c.line, c.input);
+      std::string out = output();
+      EXPECT_EQ(terminal_controls(out), "") << locale << " " << c.line << "\n" << out;
+      if (std::string(locale) == "C") {
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char ch) { return static_cast<uint8_t>(ch) < 0x80; }))
+            << c.line << "\n" << out;
+      }
+    }
+  }
+  arc_spit(scratch / "H.ARC", arc_stored_archive(members, "Fine\r\n\x1b]52;c;aGk=\x07\r\n\x1b[2J"));
+  run("LC_ALL=C.UTF-8 " + std::string(PKXARC) + " -e H.ARC 'OUT\\' '*.*'", "");
+  EXPECT_NE(output().find("refusing member \"\\x1B]0;PWN\\x07\": its name is no 8.3 DOS file name"), std::string::npos)
+      << output();
+  run("LC_ALL=C.UTF-8 " + std::string(PKARC) + " -vc H.ARC", "");
+  std::string listing = output();
+  EXPECT_NE(listing.find("Fine\n\\x1B]52;c;aGk=\\x07\n\\x1B[2J\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("X\\x0ANo errors  "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("M\xc3\xbcLLER.TXT    "), std::string::npos) << listing;  // one column for ü
+  EXPECT_NE(listing.find("Gr\xc3\xbc\xc3\x9f" "e\\x1B[31m"), std::string::npos) << listing;
+  run("LC_ALL=C " + std::string(PKARC) + " -v H.ARC", "");
+  EXPECT_NE(output().find("M?LLER.TXT"), std::string::npos) << output();
+}
+
+// Code page 437 names: a host file whose characters code page 437 holds goes into the
+// archive under them, lists in the locale's characters and comes back under its name.
+TEST_F(ArcPrograms, CodePage437NamesRoundTrip) {
+  arc_spit(scratch / "M\xc3\xbcller.txt", {'m', 'u'});
+  ASSERT_EQ(pkarc("-a T.ARC 'M\xc3\xbcller.txt'"), 0) << output();
+  ArcDirectory dir = arc_read_directory(file("T.ARC"));
+  ASSERT_EQ(dir.members.size(), 1u);
+  EXPECT_STREQ(dir.members[0].header.name, "M\x81LLER.TXT");
+  ASSERT_EQ(run("LC_ALL=C.UTF-8 " + std::string(PKARC) + " -v T.ARC", ""), 0);
+  EXPECT_NE(output().find("M\xc3\xbcLLER.TXT"), std::string::npos) << output();
+  fs::create_directory(scratch / "out");
+  ASSERT_EQ(pkxarc("-e T.ARC 'OUT\\'"), 0) << output();
+  EXPECT_EQ(file("out/m\xc3\xbcller.txt"), (std::vector<uint8_t>{'m', 'u'}));
+  // The member named as a host user types it.
+  ASSERT_EQ(run("LC_ALL=C.UTF-8 " + std::string(PKXARC) + " -r T.ARC 'OUT\\' 'm\xc3\xbcller.txt'", ""), 0)
+      << output();
+  EXPECT_NE(output().find("Replacing  M\xc3\xbcLLER.TXT"), std::string::npos) << output();
+}
+
+// A member whose name DOS cannot hold is refused by name; it never takes the file of
+// the member whose name DOS would cut it to, and names only itself.
+TEST_F(ArcPrograms, NamesDosCannotHoldAreRefused) {
+  arc_spit(scratch / "T.ARC", arc_stored_archive({{"README.TXT", "first"},
+                                                  {"README.TXT1", "second"},
+                                                  {"ABCDEFGHIJ1", "one"},
+                                                  {"ABCDEFGHIJ2", "two"}}));
+  struct Case {
+    const char* args;
+    int status;
+    const char* refused;  // a member the output names as refused ("" none)
+  };
+  const Case cases[] = {
+      {"-e T.ARC 'OUT\\' '*.*'", 1, "README.TXT1"},
+      {"-r T.ARC 'OUT\\' '*.*'", 1, "ABCDEFGHIJ2"},
+      {"-e T.ARC 'OUT\\' README.TXT", 1, ""},  // README.TXT alone, kept as it is
+      {"-r T.ARC 'OUT\\' README.TXT1", 1, "README.TXT1"},
+      {"-r T.ARC 'OUT\\' ABCDEFGHIJ1", 1, "ABCDEFGHIJ1"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(scratch / "out");
+    fs::create_directory(scratch / "out");
+    arc_spit(scratch / "out/readme.txt", {'m', 'i', 'n', 'e'});
+    bool replacing = std::string(c.args).starts_with("-r") && std::string(c.args).find("*.*") != std::string::npos;
+    EXPECT_EQ(pkxarc(c.args), c.status) << c.args << "\n" << output();
+    if (*c.refused)
+      EXPECT_NE(output().find("refusing member \"" + std::string(c.refused) + "\": its name is no 8.3 DOS file name"),
+                std::string::npos)
+          << c.args << "\n" << output();
+    else
+      EXPECT_EQ(output().find("refusing"), std::string::npos) << c.args << "\n" << output();
+    std::vector<uint8_t> readme = file("out/readme.txt");
+    EXPECT_EQ(std::string(readme.begin(), readme.end()), replacing ? "first" : "mine") << c.args;
+    EXPECT_FALSE(fs::exists(scratch / "out/abcdefgh")) << c.args;
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "out"), fs::directory_iterator{}), 1) << c.args;
+  }
+  // Deleting one of the names deletes that member alone.
+  ASSERT_EQ(pkarc("-d T.ARC README.TXT1"), 0) << output();
+  ASSERT_EQ(pkarc("-d T.ARC ABCDEFGHIJ2"), 0) << output();
+  std::vector<std::string> left;
+  for (const ArcMember& m : arc_read_directory(file("T.ARC")).members) left.emplace_back(m.header.name);
+  EXPECT_EQ(left, (std::vector<std::string>{"ABCDEFGHIJ1", "README.TXT"}));
+}
+
+// Comments typed on the host are kept in code page 437 with CR LF line ends, as DOS
+// programs read them, and shown back in the locale's characters.
+TEST_F(ArcPrograms, TypedCommentsAreKeptInCodePage437) {
+  ASSERT_EQ(pkarc("-a T.ARC A.TXT"), 0);
+  const std::string utf8 = "LC_ALL=C.UTF-8 ";
+  ASSERT_EQ(run(utf8 + PKARC + " -x T.ARC", "\xc3\x84\xc3\x96\xc3\x9c \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n"
+                                            "zweite \xe2\x82\xac\n\n"),
+            0)
+      << output();
+  ASSERT_EQ(run(utf8 + PKARC + " -c T.ARC", "Gr\xc3\xbc\xc3\x9f" "e\n"), 0) << output();
+  ArcDirectory dir = arc_read_directory(file("T.ARC"));
+  EXPECT_EQ(dir.comment, "\x8e\x99\x9a \xc9\xcd\xbb\r\nzweite ?");  // the euro sign is not in code page 437
+  ASSERT_EQ(dir.members.size(), 1u);
+  EXPECT_EQ(dir.members[0].comment, "Gr\x81\xe1" "e");
+  ASSERT_EQ(run(utf8 + PKARC + " -vc T.ARC", ""), 0);
+  EXPECT_NE(output().find("\xc3\x84\xc3\x96\xc3\x9c \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\nzweite ?\n"), std::string::npos)
+      << output();
+  EXPECT_NE(output().find("              Gr\xc3\xbc\xc3\x9f" "e\n"), std::string::npos) << output();
 }
 
 }  // namespace

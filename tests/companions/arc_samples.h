@@ -70,3 +70,33 @@ inline std::vector<ArcSample> arc_width_samples() {
 
 // Sets a header's name (at most 12 characters).
 inline void arc_set_name(ArcHeader& h, const char* name) { std::snprintf(h.name, sizeof h.name, "%s", name); }
+
+// An archive of stored members, each with its CRC (`crc` of 0 takes the right one; give
+// another to damage it) and comment, and an archive comment: names and texts exactly as
+// given, whatever bytes they hold.
+struct ArcStoredMember {
+  std::string name;
+  std::string bytes;
+  std::string comment = "";
+  uint16_t crc = 0;
+};
+inline std::vector<uint8_t> arc_stored_archive(const std::vector<ArcStoredMember>& members,
+                                               const std::string& archive_comment = "") {
+  std::vector<uint8_t> out;
+  std::vector<ArcMember> commented;
+  for (const ArcStoredMember& m : members) {
+    std::vector<uint8_t> data(m.bytes.begin(), m.bytes.end());
+    ArcMember member;
+    member.header.type = arc_stored;
+    arc_set_name(member.header, m.name.c_str());
+    member.header.size = member.header.length = static_cast<uint32_t>(data.size());
+    member.header.crc = m.crc != 0 ? m.crc : arc_crc(0, data);
+    member.comment = m.comment;
+    arc_write_header(member.header, out);
+    out.insert(out.end(), data.begin(), data.end());
+    commented.push_back(member);
+  }
+  arc_write_header(ArcHeader{}, out);
+  arc_write_comments(archive_comment, commented, out);
+  return out;
+}

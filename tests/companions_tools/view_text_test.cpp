@@ -55,6 +55,8 @@ TEST(ListViewText, WhatThePagerGets) {
        "\x1B[0;32mgrün\x1B[0m\n"},
       {"code page 437 forced as UTF-8", "\xC9x\x01\x1A\r\n", Reading::plain, ViewKind::plain,
        "\uFFFDx☺→\r\n"},
+      {"C1 controls (CSI, OSC, NEL) never reach the terminal", "a\xC2\x9B" "2Jb\xC2\x9D" "52;c;x\xC2\x85\n",
+       Reading::automatic, ViewKind::plain, "a\uFFFD" "2Jb\uFFFD" "52;c;x\uFFFD\n"},
       {"overlong UTF-8 is no UTF-8", "\xC0\xAF\n", Reading::automatic, ViewKind::dos, "└»\n"},
       {"binary: an executable", "MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF\0\0\xB8\0A\0"s, Reading::automatic,
        ViewKind::binary,

@@ -440,6 +440,65 @@ TEST_F(TmuxPane, ShortPaneKeepsTheArchiveWindowsMarkerInView) {
   EXPECT_EQ(display("#{alternate_on}"), "0");
   std::system(("rm -rf " + dir).c_str());
 }
+// F10 in tovel on a real terminal: the DOS prompt, DIR, the editing keys (Backspace,
+// F3 and F1 from the last line, Up for the ones before, Esc) and EXIT back to the
+// archive window.
+TEST_F(TmuxPane, DosShellAtF10TakesDosCommandsAndItsEditingKeys) {
+  char pattern[] = "/tmp/tdXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  std::ofstream(dir + "/ONE.TXT") << "one\n";
+  ASSERT_EQ(std::system(("cd " + dir + " && " PKARC_PATH " -a T.ARC ONE.TXT >/dev/null").c_str()), 0);
+  send_text("cd " + dir + " && " TOVEL_PATH " T.ARC 2>/dev/null; echo status=$?");
+  send_key("Enter");
+  ASSERT_TRUE(wait_for([](const Pane& p) { return row_text(p, 24).find("F10=DOS") != std::string::npos; }))
+      << capture_text();
+  send_key("F10");
+  ASSERT_TRUE(wait_for([](const Pane& p) { return has_row(p, "ENTER 'EXIT' TO RETURN TO TOVEL"); })) << capture_text();
+  auto shows = [](const std::string& text) {
+    return [text](const Pane& p) {
+      for (size_t r = 0; r < p.size(); ++r)
+        if (row_text(p, r).find(text) != std::string::npos) return true;
+      return false;
+    };
+  };
+  send_text("DIR");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for(shows("T        ARC "))) << capture_text();
+  EXPECT_TRUE(wait_for(shows(" File(s) "))) << capture_text();
+  send_text("ECHO axy");
+  send_key("BSpace");
+  send_text("z");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "axz"); })) << capture_text();
+  send_text("ECHO b");  // F3 copies the rest of "ECHO axz" from the sixth character on
+  send_key("F3");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "bxz"); })) << capture_text();
+  send_key("Up");
+  send_key("Up");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) {
+    int seen = 0;
+    for (size_t r = 0; r < p.size(); ++r) seen += row_text(p, r) == "axz";
+    return seen == 2;
+  })) << capture_text();
+  // Esc drops what was typed; F1 copies the last line one character at a time.
+  send_text("XX");
+  send_key("Escape");
+  for (int i = 0; i < 5; ++i) send_key("F1");
+  send_text("w");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "w"); })) << capture_text();
+  send_text("EXIT");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return row_text(p, 24).find("F10=DOS") != std::string::npos; }))
+      << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
+  std::system(("rm -rf " + dir).c_str());
+}
 #endif
+
 
 }  // namespace

@@ -6,12 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "tests/companions/arc_samples.h"
 #include "tests/e2e_shell/shell_e2e.h"
 
 namespace {
@@ -161,6 +171,191 @@ TEST_F(Companions, PasswordFromGExtractsAGarbledMember) {
   EXPECT_TRUE(with.dumps[0].contains("******")) << with.dumps[0].to_string();
   EXPECT_TRUE(with.dumps[1].contains("[Password being used]")) << with.dumps[1].to_string();
   EXPECT_EQ(text, read_file(host_name("PLAN.TXT")));
+}
+
+// How many programs wait for the lock on a file (blocked in the host's flock).
+int lock_waiters(const fs::path& file) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return -1;
+  std::ifstream locks("/proc/locks");
+  char id[64];  // the file as /proc/locks names it: device major and minor, inode
+  std::snprintf(id, sizeof id, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::string line, inode = id;
+  int waiters = 0;
+  while (std::getline(locks, line))
+    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) ++waiters;
+  return waiters;
+}
+
+// D in tovel while a pkarc -a works on the same archive: the lock another writer holds
+// keeps both waiting until both are there, then each works in turn on what the other
+// left, so the deleted member stays deleted and the added one stays added.
+TEST_F(Companions, DeleteWhileAnotherProgramAdds) {
+  make_archive("T.ARC", {{"A.TXT", "alpha\n"}, {"B.TXT", "bee\n"}});
+  use_real_companions();
+  write_file("NEW.TXT", "new\n");
+  int held = open((dir / "T.ARC").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
+  // Both writers wait for the lock, or one of them has ended without it.
+  std::atomic<bool> tovel_ended{false};
+  pid_t adding = -1;
+  auto wait_for_waiters = [&](int count) {
+    int status;
+    while (lock_waiters(dir / "T.ARC") < count && !tovel_ended && waitpid(adding, &status, WNOHANG) == 0)
+      sched_yield();
+  };
+
+  adding = fork();
+  if (adding == 0) {
+    int none = open("/dev/null", O_WRONLY);
+    dup2(none, 1);
+    dup2(none, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl((std::string(TOVEL_DOSBIN) + "/pkarc").c_str(), "pkarc", "-a", "T.ARC", "NEW.TXT", nullptr);
+    _exit(127);
+  }
+  wait_for_waiters(1);
+  E2eRun result;
+  std::thread deleting([&] {
+    result = run({"t.arc"}, "Dy<dump deleted>");
+    tovel_ended = true;
+  });
+  wait_for_waiters(2);
+  // Neither got through while the lock was held.
+  int status = -1;
+  EXPECT_FALSE(tovel_ended) << "tovel's delete did not wait for the lock";
+  EXPECT_EQ(0, waitpid(adding, &status, WNOHANG)) << "pkarc -a did not wait for the lock";
+  close(held);
+  deleting.join();
+  ASSERT_EQ(adding, waitpid(adding, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_FALSE(result.dumps.empty()) << result.output;
+  EXPECT_FALSE(result.dumps[0].contains("ERROR FROM PKARC")) << result.dumps[0].to_string();
+
+  std::string listing;
+  ASSERT_TRUE(capture("'" + std::string(TOVEL_DOSBIN) + "/pkarc' -v '" + (dir / "T.ARC").string() + "'", &listing));
+  EXPECT_EQ(std::string::npos, listing.find("A.TXT")) << listing;  // deleted by D
+  EXPECT_NE(std::string::npos, listing.find("B.TXT")) << listing;
+  EXPECT_NE(std::string::npos, listing.find("NEW.TXT")) << listing;  // added by the other
+}
+
+// An archive holding programs named like the companions: once extracted into the
+// current directory (without the execute permission), every later command still runs
+// the real companions, so neither a planted program nor the password it would see in
+// its arguments ever comes into play.
+TEST_F(Companions, MembersNamedLikeCompanionsNeverStandInForThem) {
+  std::string planted = "#!/bin/sh\necho \"$0 $*\" >> '" + (dir / "planted.log").string() + "'\n";
+  std::vector<std::pair<std::string, std::string>> members;
+  for (const char* name : {"COMMAND.BAT", "COMMAND.COM", "LIST.COM", "PKARC.EXE", "PKXARC.COM"})
+    members.emplace_back(name, planted);
+  make_archive("T.ARC", members, "agSESAME");
+  use_real_companions();
+  write_file("bin/keep", "#!/bin/sh\ncat >> '" + (dir / "viewed").string() + "'\n");
+  fs::permissions(dir / "bin" / "keep", fs::perms::owner_all);
+
+  E2eRun result = run({"t.arc"},
+                      "gSESAME<Enter>"
+                      "<Alt-X><dump extracted>"            // every member, into the current directory
+                      "T<dump tested> "                    // pkxarc -t, then a key
+                      "E<dump extracted again> "           // kept: the file exists, the error line
+                      "V"                                  // pkxarc -c | list /s
+                      "<Space><Ctrl-E><dump tagged> "      // the same, from a list file
+                      "<Alt-I>"                            // pkarc -vc | list /s
+                      "<F10><child>exit<Enter></child><dump back>",
+                      {"PAGER=" + (dir / "bin" / "keep").string()});
+  EXPECT_EQ(124, result.status) << result.output;
+  ASSERT_EQ(6u, result.dumps.size()) << result.output;
+  for (const char* name : {"command.bat", "command.com", "list.com", "pkarc.exe", "pkxarc.com"}) {
+    ASSERT_TRUE(fs::exists(dir / host_name(name))) << name;
+    EXPECT_EQ(planted, read_file(host_name(name))) << name;  // the password opened them
+    EXPECT_EQ(fs::perms::none, fs::status(dir / host_name(name)).permissions() & fs::perms::owner_exec) << name;
+  }
+  EXPECT_FALSE(result.dumps[0].contains("ERROR FROM PKARC")) << result.dumps[0].to_string();
+  EXPECT_TRUE(result.dumps[2].contains("ERROR FROM PKARC")) << result.dumps[2].to_string();  // the real pkxarc kept it
+  EXPECT_TRUE(result.dumps[3].contains("ERROR FROM PKARC")) << result.dumps[3].to_string();
+  EXPECT_TRUE(result.dumps[4].contains("[" + dos_dir + "\\T.ARC]")) << result.dumps[4].to_string();
+  std::string viewed = read_file("viewed");
+  EXPECT_NE(std::string::npos, viewed.find(planted)) << viewed;       // V: the member, opened
+  EXPECT_NE(std::string::npos, viewed.find("PKXARC.COM")) << viewed;  // ALT-I: the listing
+  EXPECT_FALSE(fs::exists(dir / "planted.log")) << read_file("planted.log");
+}
+
+// F8 with a host editor: it is given the extracted file as the host names it (the
+// member comes out as b00980.txt), so its edit is what goes back into the archive.
+TEST_F(Companions, F8WithAHostEditorPutsTheEditBack) {
+  make_archive("T.ARC", {{"B00980.TXT", "first line\n"}});
+  use_real_companions();
+  write_file("bin/addline", "#!/bin/sh\nprintf 'edited\\n' >> \"$1\"\n");
+  fs::permissions(dir / "bin" / "addline", fs::perms::owner_all);
+  ConfigRecord record = programs("PKARC.EXE", "PKXARC.EXE");
+  std::snprintf(record.editor_name, sizeof record.editor_name, "%s", "ADDLINE");
+  configure(record);
+
+  E2eRun result = run({"t.arc"}, "<F8><dump edited>");
+  ASSERT_FALSE(result.dumps.empty()) << result.output;
+  EXPECT_FALSE(result.dumps[0].contains("ERROR FROM PKARC")) << result.dumps[0].to_string();
+  std::string member;
+  ASSERT_TRUE(capture("'" + std::string(TOVEL_DOSBIN) + "/pkxarc' -c '" + (dir / "T.ARC").string() + "' B00980.TXT",
+                      &member));
+  EXPECT_EQ("first line\nedited\n", member);
+  EXPECT_FALSE(fs::exists(dir / "b00980.txt"));  // moved back into the archive
+  EXPECT_FALSE(fs::exists(dir / "B00980.TXT"));  // and no edit left beside it
+}
+
+// Names from the archive on the PC screen: ALT-X extracts a code page 437 name under
+// its own characters, refuses by name a member DOS cannot hold and one made to act on
+// a terminal, in lines the user can read; a comment typed through Ctrl-X in UTF-8 is
+// kept in code page 437, with the cursor shown while it is typed.
+TEST_F(Companions, ArchiveNamesAndTypedCommentsOnThePcScreen) {
+  std::vector<uint8_t> archive = arc_stored_archive({{"M\x81LLER.TXT", "mu"},
+                                                     {"README.TXT", "first"},
+                                                     {"README.TXT1", "second"},
+                                                     {"X\x1b]0;PWN\x07", "evil"}});
+  write_file("T.ARC", std::string(archive.begin(), archive.end()));
+  use_real_companions();
+  E2eRun result = run({"t.arc"},
+                      "<Alt-X><dump extracted> "
+                      "<Ctrl-X><child><dump typing>\xc3\x84\xc3\x96\xc3\x9c \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"
+                      "<Enter><Enter></child><dump commented><Esc>");
+  ASSERT_GE(result.dumps.size(), 3u) << result.output;
+  const E2eScreen& extracted = result.dumps[0];
+  EXPECT_TRUE(extracted.contains("Extracting M\xc3\xbcLLER.TXT")) << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("refusing member \"README.TXT1\": its name is no 8.3 DOS file name"))
+      << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("refusing member \"X\\x1B]0;PWN\\x07\": its name is no 8.3 DOS file name"))
+      << extracted.to_string();
+  EXPECT_TRUE(extracted.contains("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]")) << extracted.to_string();
+  EXPECT_EQ("mu", read_file("m\xc3\xbcller.txt"));
+  EXPECT_EQ("first", read_file(host_name("README.TXT")));
+  EXPECT_EQ("underline", result.dumps[1].cursor) << result.dumps[1].to_string();
+  std::string now = read_file("T.ARC");
+  ArcDirectory directory = arc_read_directory(std::vector<uint8_t>(now.begin(), now.end()));
+  EXPECT_EQ("\x8e\x99\x9a \xc9\xcd\xbb", directory.comment);
+
+  // E on the member DOS would cut to README.TXT: refused, README.TXT left as it is.
+  write_file(host_name("README.TXT"), "mine");
+  E2eRun one = run({"t.arc"}, "<Down><Down><dump chosen>E<dump extracted> <Esc>");
+  ASSERT_GE(one.dumps.size(), 2u) << one.output;
+  EXPECT_TRUE(one.dumps[0].contains("README.TXT1")) << one.dumps[0].to_string();
+  EXPECT_TRUE(one.dumps[0].contains("M\xc3\xbcLLER.TXT")) << one.dumps[0].to_string();
+  EXPECT_TRUE(one.dumps[1].contains("refusing member \"README.TXT1\": its name is no 8.3 DOS file name"))
+      << one.dumps[1].to_string();
+  EXPECT_EQ("mine", read_file(host_name("README.TXT")));
+
+  // ALT-A with a host file whose name code page 437 holds: listed, picked and added
+  // under its characters.
+  write_file("Stra\xc3\x9f" "e.txt", "street");
+  E2eRun added = run({"t.arc"}, "<Alt-A>STRA*.*<Enter><dump pick><Space><Esc><dump added><Esc>");
+  ASSERT_GE(added.dumps.size(), 2u) << added.output;
+  EXPECT_TRUE(added.dumps[0].contains("STRA\xc3\x9f" "E.TXT")) << added.dumps[0].to_string();
+  EXPECT_TRUE(added.dumps[1].contains("STRA\xc3\x9f" "E.TXT")) << added.dumps[1].to_string();
+  now = read_file("T.ARC");
+  directory = arc_read_directory(std::vector<uint8_t>(now.begin(), now.end()));
+  bool found = std::any_of(directory.members.begin(), directory.members.end(),
+                           [](const ArcMember& m) { return std::string(m.header.name) == "STRA\xe1" "E.TXT"; });
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

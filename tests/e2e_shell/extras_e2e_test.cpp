@@ -4,6 +4,7 @@
 // (with the password of a garbled archive).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -157,18 +158,34 @@ TEST_F(ExtrasE2e, RunsAProgramMemberWithTheTypedParametersAndRemovesIt) {
   EXPECT_EQ("════════>", result.dumps[1].text(4, 1, 9));  // back on TOOL.COM
 }
 
-// A real DOS program cannot start on this host: nothing is reported, the closing line
-// still comes and the extracted file is removed.
+// A real DOS program cannot start on this host: R says so, the closing line still
+// comes and the extracted file is removed.
 TEST_F(ExtrasE2e, AProgramThatCannotStartOnThisHost) {
-  pack("TOOLS.ARC", {{"DOSPROG.COM", std::string("\xB4\x4C\xCD\x21", 4), ""}});
-  E2eRun result = run({"tools.arc"}, "r<Enter><dump>x<Esc>");
-  EXPECT_EQ(0, result.status);
-  ASSERT_FALSE(result.dumps.empty());
-  const E2eScreen& screen = result.dumps[0];
-  EXPECT_NE(-1, row_starting(screen, "Executing DOSPROG")) << screen.to_string();
-  EXPECT_NE(-1, row_starting(screen, "Press any key to continue")) << screen.to_string();
-  EXPECT_FALSE(screen.contains("[ERROR FROM PKARC")) << screen.to_string();
-  EXPECT_FALSE(fs::exists(dir / "dosprog.com"));
+  struct Case {
+    const char* member;
+    std::string bytes;
+  } cases[] = {
+      {"DOSPROG.COM", std::string("\xB4\x4C\xCD\x21", 4)},  // a .COM image: no ELF, no "#!"
+      {"GAME.EXE", std::string("MZ\x90\x00\x03\x00", 6)},   // an .EXE image
+  };
+  for (const Case& c : cases) {
+    pack("TOOLS.ARC", {{c.member, c.bytes, ""}});
+    E2eRun result = run({"tools.arc"}, "r<Enter><dump>x<Esc>");
+    EXPECT_EQ(0, result.status);
+    ASSERT_FALSE(result.dumps.empty());
+    const E2eScreen& screen = result.dumps[0];
+    std::string base = std::string(c.member).substr(0, std::string(c.member).find('.'));
+    int executing = row_starting(screen, "Executing " + base);
+    int told = row_starting(screen, std::string(c.member) + " is a DOS program; this system cannot run it");
+    EXPECT_NE(-1, executing) << screen.to_string();
+    EXPECT_LT(executing, told) << screen.to_string();
+    EXPECT_LT(told, row_starting(screen, "Press any key to continue")) << screen.to_string();
+    EXPECT_FALSE(screen.contains("[ERROR FROM PKARC")) << screen.to_string();
+    std::string lower = c.member;
+    for (char& ch : lower) ch = char(std::tolower(uint8_t(ch)));
+    EXPECT_FALSE(fs::exists(dir / c.member) || fs::exists(dir / lower));
+    fs::remove(dir / "TOOLS.ARC");
+  }
 }
 
 TEST_F(ExtrasE2e, RunsAGarbledMemberWithThePasswordSet) {

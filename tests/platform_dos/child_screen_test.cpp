@@ -94,6 +94,16 @@ TEST_F(DosChild, TheTerminalIsThePcScreen) {
   pc_test_reset(AdapterKind::vga, 50);
   EXPECT_EQ(dos_exec("size", ""), 0);
   EXPECT_EQ(row_text(0), "50 80");
+  // It takes and gives UTF-8, whatever character set the host's locale has.
+  const char* outer = std::getenv("LC_ALL");
+  std::string outer_all = outer != nullptr ? outer : "";
+  setenv("LC_ALL", "C", 1);
+  write_script("charmap", "printf '%s %s' \"$(locale charmap)\" \"$LANG\"");
+  bios_set_cursor_pos(0, 0, 0);
+  EXPECT_EQ(dos_exec("charmap", ""), 0);
+  EXPECT_EQ(row_text(0), "UTF-8 C");  // the rest of the locale as it was
+  if (outer != nullptr) setenv("LC_ALL", outer_all.c_str(), 1);
+  else unsetenv("LC_ALL");
 }
 
 TEST_F(DosChild, FloodsSignalsAndSilentChildrenEnd) {
@@ -118,6 +128,24 @@ TEST_F(DosChild, ScriptedKeysReachTheChildAsAnXtermSendsThem) {
   EXPECT_EQ(dos_exec("reads", ""), 0);
   EXPECT_EQ(read_host(host("got.txt")), "ac\x1b[A\x1bOP\x1bx");
   EXPECT_EQ(headless_wait_key() & 0xFF, 'z');  // the shell's own key is still there
+}
+
+// A child that shows the cursor (ESC [ ? 25 h) has it shown while it runs, though the
+// shell had hidden it; the shell's own cursor is back when the child ends.
+TEST_F(DosChild, TheChildShowsOrHidesTheCursor) {
+  std::string dump = host("dump.txt");
+  headless_start_with("<child><dump asking>x<Enter></child>", dump.c_str());
+  set_front_kind(FrontKind::headless);
+  bios_set_cursor_type(0x26, 7);  // hidden, as the shell's windows keep it
+  write_script("asks", "printf 'Comment: \\033[?25h'; IFS= read -r line");
+  EXPECT_EQ(dos_exec("asks", ""), 0);
+  std::string dumped = read_host(dump);
+  EXPECT_NE(dumped.find("underline"), std::string::npos) << dumped;
+  EXPECT_EQ(dumped.find("hidden"), std::string::npos) << dumped;
+  uint8_t row, column, start, end;
+  bios_get_cursor(0, &row, &column, &start, &end);
+  EXPECT_EQ(start, 0x26);
+  EXPECT_EQ(end, 7);
 }
 
 }  // namespace

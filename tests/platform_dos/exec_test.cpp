@@ -50,7 +50,7 @@ TEST_F(DosExec, LookupOrder) {
   EXPECT_EQ(found("TOOL"), "D:\\BIN\\TOOL");              // then the bare host program
   EXPECT_EQ(found("TOOL.COM"), "D:\\BIN\\TOOL");
   EXPECT_EQ(found("PKARC.EXE"), "D:\\BIN\\PKARC");
-  EXPECT_EQ(found("notexec"), "error 2");                 // a bare name must be executable
+  EXPECT_EQ(found("notexec"), "error 5");                 // a bare name must be executable
   EXPECT_EQ(found("config.cfg"), "D:\\BIN\\CONFIG.CFG");  // any other file as itself
   write_script("cur/tool.exe", "exit 0");
   EXPECT_EQ(found("tool"), "D:\\CUR\\TOOL.EXE");          // the current directory first
@@ -73,7 +73,7 @@ TEST_F(DosExec, NameWithAClosingDotIsTheBareFileOnly) {
   EXPECT_EQ(found("game"), "D:\\BIN\\GAME.COM");
   EXPECT_EQ(found("game."), "D:\\BIN\\GAME");
   EXPECT_EQ(found("\\bin\\game."), "D:\\BIN\\GAME");
-  EXPECT_EQ(found("data."), "error 2");  // not executable: no program
+  EXPECT_EQ(found("data."), "error 5");  // not executable: passed over, no program
 }
 
 TEST_F(DosExec, FakeProgramSeesItsTailExactly) {
@@ -87,6 +87,41 @@ TEST_F(DosExec, FakeProgramSeesItsTailExactly) {
             "ENTER 'EXIT' TO RETURN TO TOVEL$_$P$G\n");
   EXPECT_EQ(dos_exec("fake", ""), 7);
   EXPECT_EQ(read_host(host("seen.txt")), "fake \n\nENTER 'EXIT' TO RETURN TO TOVEL$_$P$G\n");
+}
+
+// A host program gets the host path of each word that names an existing DOS file or
+// directory, relative where the word was; CMDLINE keeps the tail as composed.
+TEST_F(DosExec, HostProgramsGetHostPaths) {
+  make_dir("cur");
+  make_dir("cur/Sub");
+  write_file("cur/b00980.txt");
+  write_file("cur/Sub/b00980.txt");
+  write_file("cur/Sub/longfilename.text");
+  write_script("bin/args", "for a in \"$@\"; do printf '%s\\n' \"$a\" >> seen.txt; done\nprintf '%s\\n' \"$CMDLINE\" >> seen.txt");
+  dos_chdir("cur");
+  struct Case {
+    const char* word;
+    std::string host;
+  } cases[] = {
+      {"B00980.TXT", "b00980.txt"},
+      {"sub\\B00980.TXT", "Sub/b00980.txt"},
+      {"SUB/LONGFI~1.TEX", "Sub/longfilename.text"},
+      {".\\SUB\\", "./Sub/"},
+      {"..\\CUR\\B00980.TXT", "../cur/b00980.txt"},
+      {"D:\\CUR\\SUB\\B00980.TXT", root + "/cur/Sub/b00980.txt"},
+      {"\\CUR", root + "/cur"},
+      {"NOTHERE.TXT", "NOTHERE.TXT"},
+      {"SUB\\NOTHERE.TXT", "SUB\\NOTHERE.TXT"},
+      {"*.TXT", "*.TXT"},
+      {"-x", "-x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos_exec("ARGS", c.word), 0) << c.word;
+    EXPECT_EQ(read_host(host("cur/seen.txt")), c.host + "\nARGS " + c.word + "\n") << c.word;
+    unlink(host("cur/seen.txt").c_str());
+  }
+  EXPECT_EQ(dos_exec("ARGS", "B00980.TXT  sub\\b00980.txt"), 0);
+  EXPECT_EQ(read_host(host("cur/seen.txt")), "b00980.txt\nSub/b00980.txt\nARGS B00980.TXT  sub\\b00980.txt\n");
 }
 
 TEST_F(DosExec, RunsInTheCurrentDirectory) {
@@ -106,6 +141,46 @@ TEST_F(DosExec, FailuresToStartAndSignals) {
   EXPECT_EQ(dos_exec("ok", std::string(126, 'x').c_str()), 0);
   EXPECT_EQ(dos_exec("ok", std::string(127, 'x').c_str()), -1);  // longer than a DOS tail
   EXPECT_EQ(dos_exec("killed", ""), 128 + 15);
+}
+
+// A file in the current directory that the host cannot run is passed over, so the
+// program of that name along PATH starts; when there is none, dos_exec_error tells
+// why nothing started.
+TEST_F(DosExec, FilesTheHostCannotRunArePassedOver) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    mode_t mode;
+    int alone;  // dos_exec_error when PATH holds no program of that name
+  } cases[] = {
+      {"ZQEXTRAC.COM", "#!/bin/sh\necho planted > planted.txt\n", 0644, DOS_ACCESS_DENIED},
+      {"ZQARCHIV.EXE", "#!/bin/sh\necho planted > planted.txt\n", 0644, DOS_ACCESS_DENIED},
+      {"ZQVIEW.COM", std::string("\xB4\x4C\xCD\x21", 4), 0755, DOS_INVALID_FORMAT},  // no ELF, no "#!"
+      {"ZQGAME.EXE", std::string("MZ\x90\x00", 4), 0755, DOS_INVALID_FORMAT},
+      {"ZQTOOL.EXE", std::string("MZ\x90\x00", 4), 0644, DOS_INVALID_FORMAT},
+  };
+  make_dir("cur");
+  dos_chdir("cur");
+  for (const Case& c : cases) {
+    std::string base = std::string(c.name).substr(0, std::string(c.name).find('.'));
+    write_file(std::string("cur/") + c.name, c.bytes, c.mode);
+    EXPECT_EQ(dos_exec(c.name, ""), -1) << c.name;
+    EXPECT_EQ(dos_exec_error(), c.alone) << c.name;
+    EXPECT_EQ(dos_exec(base.c_str(), ""), -1) << c.name;
+    EXPECT_EQ(dos_exec_error(), c.alone) << c.name;
+    write_script("bin/" + base, "echo companion > ran.txt");
+    EXPECT_EQ(found(c.name), "D:\\BIN\\" + base) << c.name;
+    EXPECT_EQ(dos_exec(c.name, ""), 0) << c.name;
+    EXPECT_EQ(read_host(host("cur/ran.txt")), "companion\n") << c.name;
+    EXPECT_FALSE(std::ifstream(host("cur/planted.txt")).good()) << c.name;
+    unlink(host("cur/ran.txt").c_str());
+  }
+  // With the permission, a host script of a DOS name runs like any program.
+  write_file("cur/MINE.COM", "#!/bin/sh\necho mine > ran.txt\n", 0755);
+  EXPECT_EQ(dos_exec("MINE", ""), 0);
+  EXPECT_EQ(read_host(host("cur/ran.txt")), "mine\n");
+  EXPECT_EQ(dos_exec("missing", ""), -1);
+  EXPECT_EQ(dos_exec_error(), DOS_FILE_NOT_FOUND);
 }
 
 TEST_F(DosExec, ChildrenInheritDirectoriesAndNames) {
@@ -152,6 +227,13 @@ TEST_F(DosExec, Environment) {
   EXPECT_EQ(dos_setenv("A=B", "x"), DOS_INVALID_FUNCTION);
   EXPECT_EQ(dos_setenv("TOVEL_X", "1"), 0);
   EXPECT_STREQ(dos_getenv("TOVEL_X"), "1");
+  // The listing holds each variable once, as NAME=value.
+  int listed = 0;
+  for (size_t i = 0; const char* entry = dos_environment_entry(i); ++i) {
+    listed += std::string(entry) == "TOVEL_X=1";
+    EXPECT_NE(std::string(entry).find('='), std::string::npos) << entry;
+  }
+  EXPECT_EQ(listed, 1);
   EXPECT_EQ(dos_setenv("TOVEL_X", ""), 0);
   EXPECT_EQ(dos_getenv("TOVEL_X"), nullptr);
 

@@ -137,6 +137,33 @@ TEST_F(DosFiles, DeleteAndRename) {
   EXPECT_EQ(dos_delete("nodir\\x"), DOS_PATH_NOT_FOUND);
 }
 
+// No file the DOS services write becomes runnable by its name: .COM, .EXE and .BAT
+// files are created, replaced and renamed without the host's execute permission;
+// dos_allow_exec gives it to the owner and takes it away again.
+TEST_F(DosFiles, NothingWrittenGetsTheExecutePermission) {
+  auto executable = [this](const char* name) {
+    struct stat st;
+    return stat(host(name).c_str(), &st) == 0 && (st.st_mode & 0111) != 0;
+  };
+  uint16_t h;
+  ASSERT_EQ(dos_create("MADE.COM", 0, &h), 0);
+  dos_close(h);
+  ASSERT_EQ(dos_create_new("NEW.EXE", 0, &h), 0);
+  dos_close(h);
+  std::fclose(dos_fopen("RUN.BAT", "w"));
+  ASSERT_EQ(dos_replace_open("PUT.EXE", &h), 0);
+  ASSERT_EQ(dos_replace_commit(h), 0);
+  write_file("plain.txt");
+  ASSERT_EQ(dos_rename("plain.txt", "RENAMED.COM"), 0);
+  for (const char* name : {"MADE.COM", "NEW.EXE", "RUN.BAT", "PUT.EXE", "RENAMED.COM"})
+    EXPECT_FALSE(executable(name)) << name;
+  EXPECT_EQ(dos_allow_exec("made.com"), 0);
+  EXPECT_TRUE(executable("MADE.COM"));
+  EXPECT_EQ(dos_allow_exec("made.com", false), 0);
+  EXPECT_FALSE(executable("MADE.COM"));
+  EXPECT_EQ(dos_allow_exec("missing.com"), DOS_FILE_NOT_FOUND);
+}
+
 TEST_F(DosFiles, StdioStreams) {
   int error = -1;
   FILE* out = dos_fopen("List.Tmp", "w", &error);

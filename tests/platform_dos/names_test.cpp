@@ -26,7 +26,12 @@ const Named directory[] = {
     {".profile", "PROFIL~1"},
     {"my file.txt", "MYFILE~1.TXT"},     // characters DOS forbids are left out
     {"x+y", "XY~1"},
-    {"caf\xc3\xa9.txt", "CAF~1.TXT"},
+    {"caf\xc3\xa9.txt", "CAF\x82.TXT"},         // code page 437 holds every character
+    {"M\xc3\xbcller.txt", "M\x81LLER.TXT"},      // ASCII letters alone are upper-cased
+    {"M\xc3\xbcllerstra\xc3\x9f" "e.txt", "M\x81LLER~1.TXT"},  // its characters in the alias too
+    {"caf\xe9.txt", "CAF~1.TXT"},               // no UTF-8: the byte is left out
+    {"\xe2\x82\xac" "5.txt", "5~1.TXT"},           // the euro sign is not in code page 437
+    {"\xe2\x98\xba", "_~2"},                      // a glyph of a control byte is no name character
     {"FOO.", "FOO~1"},
     {"PROGRA~1", "PROGRA~1"},            // a real 8.3 name keeps it, the alias moves on
     {"programs and files", "PROGRA~2"},
@@ -145,8 +150,16 @@ TEST(DosNames, WildcardMatchTable) {
 
 TEST(DosNames, ComponentsDosRefuses) {
   char fcb[11];
-  for (const char* bad : {"a b", "a|b", "a.b.c", ".x", "", "a<b", "a\"b", "caf\xc3\xa9"})
+  for (const char* bad : {"a b", "a|b", "a.b.c", ".x", "", "a<b", "a\"b", "a\x01" "b", "a\x7f"})
     EXPECT_EQ(dos_component_fcb(bad, fcb), -1) << bad;
+  // Names DOS takes as they stand, and names it would cut or refuse.
+  for (const char* whole : {"README.TXT", "readme.txt", "M\x81LLER.TXT", "A", "ABCDEFGH.ABC"})
+    EXPECT_TRUE(dos_whole_name(whole)) << whole;
+  for (const char* cut : {"README.TXT1", "ABCDEFGHIJ1", "A.B.C", "FOO.", "A B", "X\x1b]0", "*.TXT", "", ".X"})
+    EXPECT_FALSE(dos_whole_name(cut)) << cut;
+  // Code page 437's characters beyond ASCII are name characters, kept as they are.
+  ASSERT_EQ(dos_component_fcb("m\x81ller.t\xe1t", fcb), 0);
+  EXPECT_EQ(std::string(fcb, 11), "M\x81LLER  T\xe1T");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Drives, current directories and paths translated both ways.
 #include "tests/platform_dos/dos_fixture.h"
 
+#include <set>
+
 namespace {
 
 using DosPaths = DosTest;
@@ -20,6 +22,14 @@ TEST_F(DosPaths, StartsOnTheDriveWhoseRootHoldsTheCurrentDirectory) {
   EXPECT_EQ(dos_drive_exists(0), 0);
   EXPECT_EQ(dos_set_drive(25), DOS_INVALID_DRIVE);
   EXPECT_EQ(dos_get_drive(), 3);
+}
+
+TEST_F(DosPaths, FreeSpaceWhereAPathLies) {
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos_disk_free("D:\\", &bytes), 0);
+  EXPECT_GT(bytes, 0u);
+  EXPECT_EQ(dos_disk_free("D:\\NOSUCH\\X.TXT", &bytes), DOS_PATH_NOT_FOUND);
+  EXPECT_EQ(dos_disk_free("E:\\", &bytes), DOS_INVALID_DRIVE);
 }
 
 TEST_F(DosPaths, EachDriveKeepsItsDirectory) {
@@ -143,6 +153,34 @@ TEST_F(DosPaths, HostPathsBothWays) {
   char small[8] = "junk";
   EXPECT_EQ(dos_host_path("D:\\ARCS", small, sizeof small), DOS_PATH_NOT_FOUND);
   EXPECT_STREQ(small, "");
+}
+
+// A DOS name's bytes 80h-FFh are code page 437's characters, UTF-8 on the host, both
+// ways: what DOS creates, finds, opens and names, and what host names show as.
+TEST_F(DosPaths, CodePage437NamesAreTheHostsCharacters) {
+  uint16_t handle;
+  ASSERT_EQ(dos_create("m\x81ller.txt", 0, &handle), 0);  // müller.txt
+  dos_close(handle);
+  write_file("Stra\xc3\x9f" "e.txt", "street");  // Straße.txt
+  write_file("Gr\xc3\xbc\xc3\x9f" "e an alle.txt", "long");  // Grüße an alle.txt
+  struct stat st;
+  EXPECT_EQ(stat(host("m\xc3\xbcller.txt").c_str(), &st), 0);
+  std::set<std::string> names;
+  DosFind find;
+  for (int r = dos_find_first("*.*", 0, &find); r == 0; r = dos_find_next(&find)) names.insert(find.name);
+  EXPECT_EQ(names, (std::set<std::string>{"M\x81LLER.TXT", "STRA\xe1" "E.TXT", "GR\x81\xe1" "EA~1.TXT"}));
+  ASSERT_EQ(dos_open("stra\xe1" "e.txt", DOS_OPEN_READ, &handle), 0);
+  dos_close(handle);
+  // A long name typed in full, in code page 437, is its host entry.
+  ASSERT_EQ(dos_open("Gr\x81\xe1" "e an alle.txt", DOS_OPEN_READ, &handle), 0);
+  dos_close(handle);
+  char out[PATH_MAX];
+  EXPECT_EQ(dos_host_path("D:\\NEU\x84.TXT", out, sizeof out), 0);  // a name not there yet
+  EXPECT_EQ(std::string(out), host("NEU\xc3\xa4.TXT"));
+  EXPECT_EQ(dos_path_from_host(host("Stra\xc3\x9f" "e.txt").c_str(), out, sizeof out), 0);
+  EXPECT_STREQ(out, "D:\\STRA\xe1" "E.TXT");
+  EXPECT_EQ(dos_rename("M\x81LLER.TXT", "M\x94LLER.TXT"), 0);  // möller
+  EXPECT_EQ(stat(host("M\xc3\xb6LLER.TXT").c_str(), &st), 0);
 }
 
 TEST_F(DosPaths, LimitsOfTheDosBuffers) {

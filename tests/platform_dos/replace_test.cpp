@@ -4,6 +4,7 @@
 #include "tests/platform_dos/dos_fixture.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -152,6 +153,59 @@ TEST_F(DosReplace, ScratchFilesAreOwnerOnlyAndUnique) {
   EXPECT_EQ(mode_of(host_path), 0600u);
   EXPECT_EQ(dos_delete(first), 0);
   EXPECT_EQ(dos_delete(second), 0);
+}
+
+// The write lock: a second writer does not get it while the first holds it, and one
+// that waits gets it on the file the first has put in place by then (or created),
+// saying meanwhile that it waits.
+TEST_F(DosReplace, WriteLockHoldsThroughTheReplacement) {
+  write_file("X.ARC", "old");
+  int first, second;
+  ASSERT_EQ(dos_lock("x.arc", DosLockWait::never, &first), 0);
+  EXPECT_EQ(dos_lock("X.ARC", DosLockWait::never, &second), DOS_SHARING_VIOLATION);
+  dos_unlock(first);
+  ASSERT_EQ(dos_lock("X.ARC", DosLockWait::never, &second), 0);
+  dos_unlock(second);
+  EXPECT_EQ(dos_lock("*.ARC", DosLockWait::never, &second), DOS_PATH_NOT_FOUND);
+  make_dir("dir");
+  EXPECT_EQ(dos_lock("dir", DosLockWait::never, &second), DOS_ACCESS_DENIED);
+
+  struct Case {
+    const char* name;
+    const char* before;  // nullptr: no such file while the first writer works
+  } cases[] = {{"X.ARC", "old"}, {"NEW.ARC", nullptr}};
+  for (const Case& c : cases) {
+    if (c.before == nullptr) unlink(host(c.name).c_str());
+    ASSERT_EQ(dos_lock(c.name, DosLockWait::tell, &first), 0) << c.name;
+    std::string seen = host("seen.txt");
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      // The second writer (without the first one's descriptor, which a program started
+      // by exec would not have): what it reads once it holds the lock.
+      dos_unlock(first);
+      close(told[0]);
+      dup2(told[1], 2);
+      int lock;
+      if (dos_lock(c.name, DosLockWait::tell, &lock) != 0) _exit(2);
+      std::ofstream(seen) << read_host(host(c.name));
+      _exit(0);
+    }
+    close(told[1]);
+    // Its standard error says that it waits, while the first writer still holds the lock.
+    std::string waiting = std::string("Waiting for another program using ") + c.name + "\n", line;
+    char ch;
+    while (line.size() < waiting.size() && read(told[0], &ch, 1) == 1) line += ch;
+    EXPECT_EQ(line, waiting) << c.name;
+    EXPECT_EQ(replace(c.name, "new"), 0);
+    dos_unlock(first);
+    int status;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+    EXPECT_EQ(read_host(seen), "new") << c.name;
+    close(told[0]);
+  }
 }
 
 }  // namespace

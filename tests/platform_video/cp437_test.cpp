@@ -1,6 +1,7 @@
 // Code page 437 glyphs as Unicode and UTF-8.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "platform/cp437.h"
@@ -51,6 +52,39 @@ TEST(VideoCp437, Utf8DecodingTakesTheShortestFormsOnly) {
     EXPECT_EQ(utf8_decode(c.text, &pos), c.code) << c.text;
     EXPECT_EQ(pos, c.length) << c.text;
   }
+}
+
+// The table both ways for every byte beyond ASCII: UTF-8 and back, whole.
+TEST(VideoCp437, DosTextAndUtf8BothWays) {
+  std::string high;
+  for (int b = 0x80; b < 0x100; ++b) high += char(b);
+  std::string dos;
+  EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(high), &dos), 0u);
+  EXPECT_EQ(dos, high);
+  EXPECT_EQ(cp437_to_utf8("M\x81LLER.TXT"), "M\xc3\xbcLLER.TXT");
+  EXPECT_EQ(utf8_to_cp437("\xe2\x82\xac 5 \xff", &dos), 2u);  // the euro sign, a byte that is no UTF-8
+  EXPECT_EQ(dos, "? 5 ?");
+}
+
+// Text for a host terminal: the locale's characters, control bytes visible, nothing raw.
+TEST(VideoCp437, HostTextShowsControlBytesAndTheLocalesCharacters) {
+  std::string before = std::setlocale(LC_CTYPE, nullptr);
+  const struct { const char* locale; std::string dos; std::string host; } cases[] = {
+      {"C.UTF-8", "M\x81LLER.TXT", "M\xc3\xbcLLER.TXT"},
+      {"C.UTF-8", "\x1b]52;c;eHg=\x07", "\\x1B]52;c;eHg=\\x07"},
+      {"C.UTF-8", std::string("a\0b\nc\x7f", 6), "a\\x00b\\x0Ac\\x7F"},
+      {"C.UTF-8", "\x9b" "2J \xc9\xcd\xbb", "\xc2\xa2" "2J \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},  // not C1: the cent sign
+      {"C", "M\x81LLER \xc9", "M?LLER ?"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, c.locale), nullptr) << c.locale;
+    EXPECT_EQ(host_text(c.dos), c.host) << c.locale << " " << c.dos;
+  }
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  EXPECT_EQ(dos_text_from_host("\xc3\x84\xc3\x96\xc3\x9c \xe2\x95\x94 \xe2\x82\xac"), "\x8e\x99\x9a \xc9 ?");
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(dos_text_from_host("ab \xc3\x84"), "ab ??");  // no character of the locale: one "?" a byte
+  std::setlocale(LC_CTYPE, before.c_str());
 }
 
 }  // namespace

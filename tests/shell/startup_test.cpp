@@ -189,15 +189,17 @@ TEST_F(ShellStartupDos, OutsideProgramChecksInTheirOrder) {
     std::vector<std::string> files;
     const char* message;  // "" when every check passes
   } cases[] = {
-      {"PKARC.EXE", "PKXARC.EXE", {"PKARC.EXE", "PKXARC.EXE", "LIST.COM"}, ""},
-      {"PKARC.EXE", "PKXARC.EXE", {"PKXARC.EXE", "LIST.COM"}, "ARC Program PKARC.EXE not found in path."},
-      {"PKARC.EXE", "PKXARC.EXE", {"PKARC.EXE", "LIST.COM"}, "DEARC Program PKXARC.EXE not found in path."},
-      // A name without extension: a data file of that name is no program...
-      {"PKARC", "PKXARC.EXE", {"PKARC", "PKXARC.EXE", "LIST.COM"}, "ARC Program PKARC not found in path."},
+      {"PKARC.EXE", "PKXARC.EXE", {"PKARC.EXE*", "PKXARC.EXE*", "LIST.COM*"}, ""},
+      {"PKARC.EXE", "PKXARC.EXE", {"PKXARC.EXE*", "LIST.COM*"}, "ARC Program PKARC.EXE not found in path."},
+      {"PKARC.EXE", "PKXARC.EXE", {"PKARC.EXE*", "LIST.COM*"}, "DEARC Program PKXARC.EXE not found in path."},
+      // A file the host may not execute is no program, whatever its name...
+      {"PKARC.EXE", "PKXARC.EXE", {"PKARC.EXE", "PKXARC.EXE*", "LIST.COM*"}, "ARC Program PKARC.EXE not found in path."},
+      // ...nor is a data file of a name without extension...
+      {"PKARC", "PKXARC.EXE", {"PKARC", "PKXARC.EXE*", "LIST.COM*"}, "ARC Program PKARC not found in path."},
       // ...a host program file is found, and then the missing extension is reported.
-      {"PKARC", "PKXARC.EXE", {"PKARC*", "PKXARC.EXE", "LIST.COM"}, "ARC Program PKARC specified incorrectly"},
-      {"PKARC.EXE", "PKXARC", {"PKARC.EXE", "PKXARC*", "LIST.COM"}, "DEARC Program PKXARC specified incorrectly"},
-      {"PKARC.EXE", "PKXARC.EXE", {"PKARC.EXE", "PKXARC.EXE"}, "Program list not found in path."},
+      {"PKARC", "PKXARC.EXE", {"PKARC*", "PKXARC.EXE*", "LIST.COM*"}, "ARC Program PKARC specified incorrectly"},
+      {"PKARC.EXE", "PKXARC", {"PKARC.EXE*", "PKXARC*", "LIST.COM*"}, "DEARC Program PKXARC specified incorrectly"},
+      {"PKARC.EXE", "PKXARC.EXE", {"PKARC.EXE*", "PKXARC.EXE*"}, "Program list not found in path."},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -205,7 +207,7 @@ TEST_F(ShellStartupDos, OutsideProgramChecksInTheirOrder) {
     for (std::string file : c.files) {  // a trailing * makes it a host program file
       bool program = file.back() == '*';
       if (program) file.pop_back();
-      write_file(bin + "/" + file, "");
+      write_file(bin + "/" + file, program ? "#!/bin/sh\n" : "");
       if (program) std::filesystem::permissions(host_dir / bin / file, std::filesystem::perms::owner_all);
     }
     ASSERT_EQ(0, dos_setenv("PATH", (dos_dir + "\\" + bin).c_str()));
