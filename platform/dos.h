@@ -104,6 +104,9 @@ const char* dos_getenv(const char* name);
 int dos_setenv(const char* name, const char* value);
 // The companion directory as a DOS path (no trailing backslash), "" when there is none.
 const char* dos_companion_dir();
+// The index-th variable of the DOS environment as "NAME=value" (in the order SET lists
+// them), or nullptr past the last. The text stays valid until the next call.
+const char* dos_environment_entry(size_t index);
 
 // ---- Drives and directories ----
 // Drive numbers count from 0 for A. A path may name a drive ("D:FILE", "D:\DIR\FILE");
@@ -263,6 +266,10 @@ constexpr uint8_t DOS_SEEK_END = 2;
 // not a regular file, read-only, host refusal), DOS_INVALID_ACCESS,
 // DOS_TOO_MANY_FILES, DOS_INVALID_DRIVE.
 int dos_open(const char* path, uint8_t mode, uint16_t* handle);
+// dos_open for reading, with the file read ahead in blocks: for a reader that takes a
+// few bytes at a time and skips forward (an archive's headers), so that a read or a
+// skip within the block makes no host call. Other calls work on it as on any handle.
+int dos_open_read_ahead(const char* path, uint16_t* handle);
 // 3Ch: creates a file, or truncates an existing one, open for reading and writing. A
 // new file gets the name as given (case kept); an existing one (found without regard
 // to case or through its alias) is truncated. DOS_ATTR_READ_ONLY in attribute makes
@@ -402,6 +409,10 @@ int dos_create_scratch(const char* directory, char* path, size_t capacity, uint1
 // was passed over), DOS_ACCESS_DENIED (nothing runnable, but a file without execute
 // permission was), DOS_PATH_NOT_FOUND (a bad name or a result that does not fit).
 int dos_find_program(const char* name, char* buffer, size_t capacity);
+// Whether dos_find_program finds the name, for a check that needs no path: a host
+// executable under a usual spelling of it (lower-case base name, the name in upper or
+// lower case) in a searched directory answers without any directory being listed.
+bool dos_program_exists(const char* name);
 // 4Bh: starts a program found as dos_find_program finds it, with the command tail
 // (at most 126 characters), and waits for it. Its argv is the host path of the file,
 // then the tail split at blanks and tabs; a program outside the companion directory (a

@@ -185,10 +185,25 @@ int dos_setenv(const char* name, const char* value) {
   return 0;
 }
 
+// A variable of this program's DOS environment that started programs do not get.
+void dos_put_own_variable(const char* name, const char* value) {
+  dos_ensure_started();
+  put_variable(&dos_world.environment, name, value, true);
+}
+
 // The companion directory in DOS form.
 const char* dos_companion_dir() {
   dos_ensure_started();
   return dos_world.companion_dos.c_str();
+}
+
+// The environment's variables one by one, for a listing.
+const char* dos_environment_entry(size_t index) {
+  dos_ensure_started();
+  static std::string entry;
+  if (index >= dos_world.environment.size()) return nullptr;
+  entry = dos_world.environment[index].name + "=" + dos_world.environment[index].value;
+  return entry.c_str();
 }
 
 // Character output: on the PC screen through it, else to the host's standard output.

@@ -45,6 +45,8 @@ extern DosWorld dos_world;
 
 // Sets up the whole DOS world, with or without the PC screen.
 void dos_start_world(bool on_screen);
+// Sets a variable of this program's DOS environment that started programs do not get.
+void dos_put_own_variable(const char* name, const char* value);
 // Starts the DOS world without a screen when no program did.
 void dos_ensure_started();
 

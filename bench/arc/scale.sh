@@ -4,7 +4,8 @@
 # installed (wall and CPU ratios; below 1 means ours is faster or smaller):
 #   many   MANY tiny files (default 10000): create, list, test, extract, delete half
 #   delete an archive of DELETE tiny members (default 60000), half of them deleted
-#   big    one BIG_MIB file (default 200) of mixed text and binary: create, test, extract
+#   big    one BIG_MIB file (default 200) of mixed text and binary: create (on every
+#          core, and on the first two), test, extract
 # Run by hand, on a release build (arc_measure is built with the benchmarks):
 #   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVEL_TESTS=OFF
 #   cmake --build build-release --target pkarc pkxarc arc_measure
@@ -46,6 +47,8 @@ tiny_files() {
     split -l 2 -a 5 -d - "$2/F" --additional-suffix=.TXT
 }
 
+echo "cores: $(nproc) here (pkarc and pkxarc use those they may run on)"
+
 # Many tiny files.
 mkdir -p "$work/many" "$work/many_x" "$work/many_y"
 tiny_files "$many" "$work/many"
@@ -82,6 +85,8 @@ done
 truncate -s $((big_mib << 20)) "$work/big/BIG.DAT"
 echo "big: one file of $big_mib MiB"
 row "create big" "$work/big" "rm -f ../P.ARC; $bin/pkarc -a ../P.ARC BIG.DAT" "rm -f ../A.ARC; arc a ../A.ARC BIG.DAT"
+row "create big, 2 cores" "$work/big" "rm -f ../P.ARC; taskset -c 0,1 $bin/pkarc -a ../P.ARC BIG.DAT" \
+  "rm -f ../A.ARC; taskset -c 0,1 arc a ../A.ARC BIG.DAT"
 [ -f "$work/A.ARC" ] || cp "$work/P.ARC" "$work/A.ARC"
 row "test big" "$work" "$bin/pkxarc -t P.ARC" "arc t A.ARC"
 row "extract big" "$work/big_x" "rm -f *; $bin/pkxarc -e ../P.ARC" "rm -f *; arc x ../A.ARC"

@@ -61,6 +61,21 @@ TEST_F(DosExec, LookupOrder) {
   EXPECT_EQ(found("nothing"), "error 2");
 }
 
+// The cheap check answers as the lookup does, whether the file goes by a usual
+// spelling of the name or only matches it case aside.
+TEST_F(DosExec, ProgramExistsAnswersAsTheLookup) {
+  make_dir("cur");
+  write_script("bin/pkarc", "exit 0");
+  write_script("bin/Pkxarc", "exit 0");
+  write_script("cur/LIST.COM", "exit 0");
+  write_file("bin/notexec", "x", 0644);
+  make_dir("bin/tooldir");
+  dos_chdir("cur");
+  const char* names[] = {"PKARC.EXE", "pkarc", "PKXARC.EXE", "list.com", "notexec", "tooldir",
+                         "nothing.exe", "\\bin\\pkarc.com", "t*", ""};
+  for (const char* name : names) EXPECT_EQ(dos_program_exists(name), found(name).rfind("error", 0) != 0) << name;
+}
+
 // A closing dot names the file without extension and no other: the bare host program
 // beside its .COM and .EXE, or nothing.
 TEST_F(DosExec, NameWithAClosingDotIsTheBareFileOnly) {
@@ -227,6 +242,13 @@ TEST_F(DosExec, Environment) {
   EXPECT_EQ(dos_setenv("A=B", "x"), DOS_INVALID_FUNCTION);
   EXPECT_EQ(dos_setenv("TOVEL_X", "1"), 0);
   EXPECT_STREQ(dos_getenv("TOVEL_X"), "1");
+  // The listing holds each variable once, as NAME=value.
+  int listed = 0;
+  for (size_t i = 0; const char* entry = dos_environment_entry(i); ++i) {
+    listed += std::string(entry) == "TOVEL_X=1";
+    EXPECT_NE(std::string(entry).find('='), std::string::npos) << entry;
+  }
+  EXPECT_EQ(listed, 1);
   EXPECT_EQ(dos_setenv("TOVEL_X", ""), 0);
   EXPECT_EQ(dos_getenv("TOVEL_X"), nullptr);
 

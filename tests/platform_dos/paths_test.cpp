@@ -24,6 +24,14 @@ TEST_F(DosPaths, StartsOnTheDriveWhoseRootHoldsTheCurrentDirectory) {
   EXPECT_EQ(dos_get_drive(), 3);
 }
 
+TEST_F(DosPaths, FreeSpaceWhereAPathLies) {
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos_disk_free("D:\\", &bytes), 0);
+  EXPECT_GT(bytes, 0u);
+  EXPECT_EQ(dos_disk_free("D:\\NOSUCH\\X.TXT", &bytes), DOS_PATH_NOT_FOUND);
+  EXPECT_EQ(dos_disk_free("E:\\", &bytes), DOS_INVALID_DRIVE);
+}
+
 TEST_F(DosPaths, EachDriveKeepsItsDirectory) {
   make_dir("one");
   EXPECT_EQ(dos_chdir("one"), 0);
