@@ -1,6 +1,5 @@
 // tovel: the archive shell.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/pc.h"
 #include "shell/main_loop.h"
@@ -25,10 +24,6 @@ const char usage_text[] =
 // --version answer before the PC starts.
 int main(int argc, char** argv) {
   if (answer_help_or_version(argc, argv, "tovel", usage_text)) return 0;
-  if (argc == 2 && std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(usage_text, stdout);
-    return 0;
-  }
   if (argc > 2) {
     std::fprintf(stderr, "tovel: one archive, directory, drive or pattern at most, not %d.\n%s", argc - 1,
                  usage_text);

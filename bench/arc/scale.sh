@@ -6,7 +6,8 @@
 #   many    MANY tiny files (default 10000): create, list, test, extract
 #   delete  an archive of DELETE tiny members (default 60000), half of them deleted by
 #           a list file; one of PATTERN members (default 20000), half deleted by a pattern
-#   big     one BIG_MIB file (default 200) of mixed text and binary: create, test, extract
+#   big     one BIG_MIB file (default 200) of mixed text and binary: create (on every
+#           core, and on the first two), test, extract
 # Run by hand, on a release build (arc_measure is built with the benchmarks):
 #   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVEL_TESTS=OFF
 #   cmake --build build-release --target pkarc pkxarc arc_measure
@@ -25,7 +26,6 @@ pattern_members=${PATTERN:-20000}
 have_arc=$(command -v arc >/dev/null && echo 1 || echo 0)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-echo "cores: $(nproc) (the CPUs this run may use)"
 
 # Prints one line: the case, our wall, CPU and peak, arc's, the wall and CPU ratios
 # and the goal of the wall ratio. RUNS (default 1) runs each command that many times
@@ -51,6 +51,8 @@ tiny_files() {
   for ((i = 0; i < $1; ++i)); do printf 'member %d of the many-members case\nline two %d\n' $i $((i * 7)); done |
     split -l 2 -a 5 -d - "$2/F" --additional-suffix=.TXT
 }
+
+echo "cores: $(nproc) here (pkarc and pkxarc use those they may run on)"
 
 # Many tiny files.
 mkdir -p "$work/many" "$work/many_x" "$work/many_y"
@@ -108,6 +110,8 @@ done
 truncate -s $((big_mib << 20)) "$work/big/BIG.DAT"
 echo "big: one file of $big_mib MiB"
 row "create big" "$work/big" "rm -f ../P.ARC; $bin/pkarc -a ../P.ARC BIG.DAT" "rm -f ../A.ARC; arc a ../A.ARC BIG.DAT" 0.4
+row "create big, 2 cores" "$work/big" "rm -f ../P.ARC; taskset -c 0,1 $bin/pkarc -a ../P.ARC BIG.DAT" \
+  "rm -f ../A.ARC; taskset -c 0,1 arc a ../A.ARC BIG.DAT"
 [ -f "$work/A.ARC" ] || cp "$work/P.ARC" "$work/A.ARC"
 row "test big" "$work" "$bin/pkxarc -t P.ARC" "arc t A.ARC"
 row "extract big" "$work/big_x" "rm -f *; $bin/pkxarc -e ../P.ARC" "rm -f *; arc x ../A.ARC"

@@ -127,6 +127,7 @@ struct Making {
   unsigned workers = 1;
   size_t small_file = 0;
   size_t batch_bytes = 0;
+  size_t keep_bytes = 0;                     // of a large file's coding, kept from its first pass
   std::vector<size_t> batch;                 // the batch made last: indexes into members
   std::vector<ArcPackedMember> packed;       // their data, in that order
   std::vector<bool> grown;                   // too large by the time they were read
@@ -200,7 +201,8 @@ bool make_large(Making& k, OutMember& m, ArcOutput& out) {
   ArcRead read = file_reader(file);
   ArcStreamChoice choice;
   int result = dos_get_stamp(file.handle, &m.header.time, &m.header.date) ? arc_read_failed
-                                                                           : arc_stream_choose(read, k.workers, &choice);
+                                                                           : arc_stream_choose(read, k.workers, &choice, arc_stream_piece,
+                                                                                               k.keep_bytes);
   if (result == arc_ok) {
     m.header.type = choice.type;
     m.header.crc = choice.crc;
@@ -457,6 +459,7 @@ int add_files(Run& run, char letter) {
   making.report.resize(chosen.size());
   making.batch_bytes = (size_t{8} << 20) + (size_t{2} << 20) * making.workers;
   making.small_file = (size_t{2} << 20) + (size_t{1} << 20) * making.workers;
+  making.keep_bytes = (size_t{16} << 20) + (size_t{8} << 20) * making.workers;
   std::string comment = run.exists ? run.old.directory.comment : "";
   if (!write_archive(run, members, comment, &making)) return run.status;
   // The new archive is on disk now: only then do the moved files go.
