@@ -210,7 +210,7 @@ int16_t read_archive(const char* archive_name) {
   shell.last_entry = -1;
   shell.member_count = 0;
   uint16_t handle = 0;
-  if (dos_open(archive_name, DOS_OPEN_READ, &handle) != 0) return read_no_access;
+  if (dos_open_read_ahead(archive_name, &handle) != 0) return read_no_access;
   int16_t result = walk_headers(handle);
   dos_close(handle);
   return result;

@@ -1,5 +1,6 @@
-// The terminal front on an xterm-256color of 80 x 25 whose output is a pipe the
-// benchmarks drain and count, on a fresh 25-row VGA test machine.
+// The terminal front on a terminal of 80 x 25 (xterm-256color unless another type is
+// named) whose output is a pipe the benchmarks drain and count, on a fresh 25-row VGA
+// test machine.
 #pragma once
 
 #include <fcntl.h>
@@ -18,7 +19,7 @@ struct PipeTerminal {
   FILE* in;
   FILE* out;
 
-  PipeTerminal() {
+  explicit PipeTerminal(const char* type = "xterm-256color") {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
@@ -28,7 +29,7 @@ struct PipeTerminal {
     in = fdopen(input[0], "r");
     out = fdopen(output[1], "w");
     pc_test_reset(AdapterKind::vga, 25);
-    if (!terminal_start(out, in, "xterm-256color")) std::abort();
+    if (!terminal_start(out, in, type)) std::abort();
   }
   ~PipeTerminal() {
     terminal_stop();

@@ -130,6 +130,19 @@ Continuation show_comments() {
   return back_to_window;
 }
 
+// The editor's status is not looked at, but one that never started leaves the member
+// unedited, which the user would not otherwise learn.
+void tell_editor_not_started(const char* editor, int error) {
+  if (error == DOS_INVALID_FORMAT) {
+    tell_start_failure(editor, error);
+    return;
+  }
+  const char* why = error == DOS_FILE_NOT_FOUND || error == DOS_PATH_NOT_FOUND ? ": not found along PATH"
+                    : error == DOS_ACCESS_DENIED                              ? ": the host may not execute it"
+                                                                              : "";
+  con_printf("Cannot start the editor %s%s\n", editor, why);
+}
+
 // F8: the member is extracted into the work drive's current directory, edited there
 // and moved back into the archive. A failed extraction stops the sequence: running
 // the editor and moving its file back would put something other than the member into
@@ -146,13 +159,15 @@ Continuation edit_member(const char* name) {
   set_cursor_shape(shell.mono_requested || video_state.mono ? cursor_mono_underline : cursor_underline);
   dos_set_drive(static_cast<uint8_t>(shell.work_drive));
   shell.run_status = run_program(shell.extractor_base, shell.command_line);
+  int editor_error = 0;
   if (shell.run_status == 0) {
-    run_program(editor, name);
+    if (run_program(editor, name) == -1) editor_error = dos_exec_error();
     str_join(shell.command_line, {"-m", shell.password_option, " ", shell.archive_path, " ", name});
     shell.run_status = run_program(shell.archiver_base, shell.command_line);
   }
   dos_set_drive(static_cast<uint8_t>(shell.start_drive));
-  if (shell.run_status != 0) report_run_error();
+  if (editor_error != 0) tell_editor_not_started(editor, editor_error);
+  if (shell.run_status != 0 || editor_error != 0) report_run_error();
   if (screen_rows() != video_state.rows) reapply_line_mode();
   hide_cursor();
   return read_again;

@@ -17,13 +17,18 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 #include <vterm.h>
 
 #include "platform/bios.h"
 #include "platform/child_run.h"
 #include "platform/cp437.h"
 #include "platform/front.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -40,6 +45,7 @@ constexpr long drain_after_exit = 1000;       // output still read after the chi
 constexpr long drain_quiet = 20;              // ... until it has been silent this long
 constexpr long flush_interval = 30;           // the front is updated at most this often
 constexpr size_t pending_limit = 4096;        // keys held for a child that does not read
+constexpr size_t sent_kept = 16384;           // what went to the child, kept to tell unread keys
 
 // PC colour numbers in ANSI order (black, red, green, yellow, blue, magenta, cyan,
 // white) and back; the same permutation both ways.
@@ -62,6 +68,16 @@ struct ScreenRun {
   int cursor_row, cursor_column;
   std::string to_child;              // keys and terminal answers not yet written
   bool changed;
+  // What went to the child, in order, and which keystroke each part encodes (0 for a
+  // terminal answer), so that keys the child never read can be told at its end.
+  std::string sent;
+  struct Part {
+    uint16_t key;
+    size_t bytes;
+  };
+  std::vector<Part> parts;
+  uint16_t encoding;                 // the keystroke send_key is encoding, else 0
+  bool in_key;                       // the last part is the keystroke being encoded
 };
 
 // Milliseconds of the monotonic clock.
@@ -191,7 +207,21 @@ int on_settermprop(VTermProp prop, VTermValue* value, void* user) {
 // Answers of the terminal (cursor reports, device attributes) and encoded keys.
 void on_output(const char* bytes, size_t length, void* user) {
   ScreenRun* run = static_cast<ScreenRun*>(user);
-  if (run->to_child.size() + length <= pending_limit * 2) run->to_child.append(bytes, length);
+  if (run->to_child.size() + length > pending_limit * 2) return;
+  run->to_child.append(bytes, length);
+  if (run->sent.size() > sent_kept) {
+    // Only the last part can still be unread: the oldest half goes.
+    size_t drop = 0, count = 0;
+    while (count < run->parts.size() && drop < sent_kept / 2) drop += run->parts[count++].bytes;
+    run->sent.erase(0, drop);
+    run->parts.erase(run->parts.begin(), run->parts.begin() + long(count));
+  }
+  run->sent.append(bytes, length);
+  if (!run->parts.empty() && run->encoding != 0 && run->parts.back().key == run->encoding && run->in_key)
+    run->parts.back().bytes += length;
+  else
+    run->parts.push_back({run->encoding, length});
+  run->in_key = run->encoding != 0;
 }
 
 const VTermScreenCallbacks screen_callbacks = {
@@ -289,6 +319,52 @@ void send_key(ScreenRun* run, uint16_t bios_key) {
   if (char c = alt_character(scan)) vterm_keyboard_unichar(run->vt, uint32_t(c), VTERM_MOD_ALT);
 }
 
+// A keystroke for the child, encoded and remembered as one part of what it was sent.
+void send_key_part(ScreenRun* run, uint16_t bios_key) {
+  run->encoding = bios_key;
+  run->in_key = false;
+  send_key(run, bios_key);
+  run->encoding = 0;
+  run->in_key = false;
+}
+
+// The keystrokes the child never read, oldest first: the parts at the end of what it
+// was sent that are still in its terminal's input queue (read back here, once it has
+// ended) or were never written. Only whole keystrokes whose bytes are there exactly
+// as they were sent count (a line the child's terminal edited, with a Backspace, gives
+// back nothing); answers of the terminal are dropped.
+std::vector<uint16_t> unread_keys(ScreenRun* run, int slave) {
+  std::string unread;
+  struct termios modes;
+  if (tcgetattr(slave, &modes) == 0) {
+    // Out of line mode, a line not yet ended is readable too.
+    modes.c_lflag &= ~tcflag_t(ICANON);
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+    int waiting = 0;
+    if (tcsetattr(slave, TCSANOW, &modes) == 0 && ioctl(slave, FIONREAD, &waiting) == 0 && waiting > 0) {
+      unread.resize(size_t(waiting));
+      ssize_t n = read(slave, unread.data(), unread.size());
+      unread.resize(n > 0 ? size_t(n) : 0);
+    }
+  }
+  unread += run->to_child;
+  std::vector<uint16_t> keys;
+  if (unread.empty() || unread.size() > run->sent.size()) return keys;
+  // The terminal may have turned Enter's CR into LF.
+  std::string tail = run->sent.substr(run->sent.size() - unread.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    bool same = tail[i] == unread[i] || (tail[i] == '\r' && unread[i] == '\n');
+    if (!same) return keys;
+  }
+  size_t covered = 0;
+  size_t first = run->parts.size();
+  while (first > 0 && covered + run->parts[first - 1].bytes <= unread.size()) covered += run->parts[--first].bytes;
+  for (size_t i = first; i < run->parts.size(); ++i)
+    if (run->parts[i].key != 0) keys.push_back(run->parts[i].key);
+  return keys;
+}
+
 // Writes what is pending for the child, as much as it takes now.
 void write_pending(ScreenRun* run, int master) {
   while (!run->to_child.empty()) {
@@ -330,7 +406,9 @@ void show(ScreenRun* run) {
 int child_run_on_screen(const ChildSpec& spec) {
   static ScreenRun run;
   run = ScreenRun{};
-  run.rows = std::clamp(int(bios_data_byte(0x84)) + 1, 25, max_rows);
+  // The rows the user sees, so nothing the child draws is hidden (fewer than the PC's
+  // on a short terminal).
+  run.rows = std::clamp(front_child_rows(), 1, max_rows);
   run.mono = bios_data_word(0x63) == 0x3B4;
   run.cells = video_memory(run.mono ? 0xB000 : 0xB800);
   struct winsize size = {};
@@ -339,7 +417,7 @@ int child_run_on_screen(const ChildSpec& spec) {
   int master, slave;
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return -1;
   fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);  // kept here to the end: its input queue is read back
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
   run.vt = vterm_new(run.rows, columns);
@@ -356,11 +434,13 @@ int child_run_on_screen(const ChildSpec& spec) {
   uint8_t shell_row, shell_column, shell_cursor_start, shell_cursor_end;
   bios_get_cursor(0, &shell_row, &shell_column, &shell_cursor_start, &shell_cursor_end);
 
+  front_hold_child_rows(run.rows);
   show(&run);  // the screen as the shell left it, before the child takes over
   pid_t pid = child_spawn(spec, slave);
-  close(slave);
   if (pid < 0) {
+    front_hold_child_rows(0);
     vterm_free(run.vt);
+    close(slave);
     close(master);
     return -1;
   }
@@ -398,7 +478,7 @@ int child_run_on_screen(const ChildSpec& spec) {
     if (exited_at < 0) {
       uint16_t key;
       if (!headless) {
-        while (run.to_child.size() < pending_limit && front_take_key(&key)) send_key(&run, key);
+        while (run.to_child.size() < pending_limit && front_take_key(&key)) send_key_part(&run, key);
       } else if (keys_left && now - last_output >= quiet_before_script_key && now - last_key >= quiet_before_script_key) {
         // A scripted key goes to the child only once it has been quiet a while, so
         // keys meant for the shell after a quick child stay in the script. A section
@@ -431,9 +511,15 @@ int child_run_on_screen(const ChildSpec& spec) {
   }
   if (terminal_open) read_output(&run, master, &last_output);
   vterm_screen_flush_damage(run.screen);
+  front_hold_child_rows(0);
   bios_set_cursor_type(shell_cursor_start, shell_cursor_end);
   show(&run);
+  // Keys typed for the child that it never read are the program's, as in the
+  // keyboard buffer of a PC (the headless front's child sections are the child's).
+  if (!headless)
+    for (uint16_t key : unread_keys(&run, slave)) key_queue_push(key);
   vterm_free(run.vt);
+  close(slave);
   close(master);
   return status;
 }

@@ -266,6 +266,10 @@ constexpr uint8_t DOS_SEEK_END = 2;
 // not a regular file, read-only, host refusal), DOS_INVALID_ACCESS,
 // DOS_TOO_MANY_FILES, DOS_INVALID_DRIVE.
 int dos_open(const char* path, uint8_t mode, uint16_t* handle);
+// dos_open for reading, with the file read ahead in blocks: for a reader that takes a
+// few bytes at a time and skips forward (an archive's headers), so that a read or a
+// skip within the block makes no host call. Other calls work on it as on any handle.
+int dos_open_read_ahead(const char* path, uint16_t* handle);
 // 3Ch: creates a file, or truncates an existing one, open for reading and writing. A
 // new file gets the name as given (case kept); an existing one (found without regard
 // to case or through its alias) is truncated. DOS_ATTR_READ_ONLY in attribute makes
@@ -355,6 +359,26 @@ int dos_replace_commit(uint16_t handle, DosFlush flush = DosFlush::now);
 // Flushes the file systems that hold names committed with DosFlush::at_exit since the
 // last call. Runs at exit too.
 void dos_replace_flush();
+// A new file written whole, for many small files made side by side (pkxarc's
+// extraction): what dos_replace_open, dos_write, dos_set_stamp and dos_replace_commit
+// with DosFlush::at_exit do for a name that does not exist, with the work on the host
+// in dos_new_file_write, which may run on any thread. dos_new_file_begin takes the DOS
+// path on the thread that uses the other services and creates nothing: 0, an error
+// as dos_replace_open's, or DOS_FILE_EXISTS when the name exists (or the file cannot
+// be made this way): dos_replace_open then does it. dos_new_file_write creates the
+// file unnamed (or under a scratch name), writes it, stamps it and links it in, and
+// with start_writing has the host start writing it to disk at once (for files made on
+// several threads, so the flush at exit finds little left; on one CPU it only costs);
+// result 0, DOS_ACCESS_DENIED (nothing is left: no name, no scratch file), or
+// DOS_FILE_EXISTS when the name was taken meanwhile.
+struct DosNewFile {
+  int dir_fd = -1;      // the directory, kept open for the run
+  char name[64] = {};   // the new name in it
+  unsigned mode = 0;    // host permissions (within the umask)
+  int64_t stamp = 0;    // host modification time
+};
+int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFile* file);
+int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size, bool start_writing = false);
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
 
@@ -405,6 +429,10 @@ int dos_create_scratch(const char* directory, char* path, size_t capacity, uint1
 // was passed over), DOS_ACCESS_DENIED (nothing runnable, but a file without execute
 // permission was), DOS_PATH_NOT_FOUND (a bad name or a result that does not fit).
 int dos_find_program(const char* name, char* buffer, size_t capacity);
+// Whether dos_find_program finds the name, for a check that needs no path: a host
+// executable under a usual spelling of it (lower-case base name, the name in upper or
+// lower case) in a searched directory answers without any directory being listed.
+bool dos_program_exists(const char* name);
 // 4Bh: starts a program found as dos_find_program finds it, with the command tail
 // (at most 126 characters), and waits for it. Its argv is the host path of the file,
 // then the tail split at blanks and tabs; a program outside the companion directory (a

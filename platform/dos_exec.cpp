@@ -144,6 +144,53 @@ int dos_find_program(const char* name, char* buffer, size_t capacity) {
   return dos_copy_out(found.dos, buffer, capacity) ? 0 : DOS_PATH_NOT_FOUND;
 }
 
+// True when one of the directories the lookup searches holds a host executable under
+// one of the name's usual spellings (the base name in lower case, the DOS name in upper
+// or lower case). No directory is listed for it, so this costs a few host calls.
+static bool usual_spelling_on_path(const char fcb[11]) {
+  std::string base(fcb, 8), ext(fcb + 8, 3);
+  base.erase(base.find_last_not_of(' ') + 1);
+  ext.erase(ext.find_last_not_of(' ') + 1);
+  auto lower = [](std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::vector<std::string> spellings;
+  if (ext.empty() || ext == "COM" || ext == "EXE") spellings.push_back(lower(base));
+  if (!ext.empty()) spellings.insert(spellings.end(), {base + "." + ext, lower(base + "." + ext)});
+  auto holds = [&](uint8_t drive, const std::vector<std::string>& dir) {
+    std::string host_dir = dos_host_dir(drive, dir);
+    for (const std::string& spelling : spellings) {
+      std::string host = dos_host_join(host_dir, spelling);
+      struct stat st;
+      if (access(host.c_str(), X_OK) == 0 && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+    }
+    return false;
+  };
+  // Any order gives the same answer: PATH from its end, where the companion directory
+  // is, then the current directory.
+  const char* path = dos_getenv("PATH");
+  std::vector<std::string> entries = dos_split(path != nullptr ? path : "", ';');
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    uint8_t drive;
+    std::vector<std::string> dir;
+    if (resolve_directory(*entry, &drive, &dir) && holds(drive, dir)) return true;
+  }
+  return holds(dos_world.current, dos_world.drives[dos_world.current].cwd);
+}
+
+// Whether the lookup finds the program: at once when a usual spelling of it is on the
+// search path, else by the lookup itself (which lists the directories).
+bool dos_program_exists(const char* name) {
+  dos_ensure_started();
+  char fcb[11];
+  if (name != nullptr && std::strpbrk(name, "\\/:") == nullptr && dos_component_fcb(name, fcb) == 0 &&
+      usual_spelling_on_path(fcb))
+    return true;
+  FoundProgram found;
+  return locate_program(name, &found) == 0;
+}
+
 // A ";"-separated list of DOS directories as a ":"-separated host list.
 static std::string host_path_list(const std::string& dos_list) {
   std::string out;

@@ -1,5 +1,6 @@
 // Files: open, create, read, write, seek, close, stamps, delete, rename, and stdio
 // streams on DOS paths.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -7,11 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos_state.h"
+
+// The block a read-ahead handle reads from: file bytes [start, start + length), and
+// where the DOS file position is (it may lie outside the block after a seek).
+struct ReadAhead {
+  static constexpr size_t block = 8192;
+  uint8_t data[block];
+  off_t start = 0;
+  size_t length = 0;
+  off_t position = 0;
+};
 
 // One open DOS handle.
 struct DosHandle {
@@ -21,6 +33,7 @@ struct DosHandle {
   uint16_t time, date;
   bool make_read_only;   // created with the read-only attribute
   int replacement;       // a dos_replace_open handle: its number, else -1
+  std::unique_ptr<ReadAhead> ahead = nullptr;  // dos_open_read_ahead's block, else none
 };
 
 constexpr int handle_count = 256;
@@ -123,6 +136,52 @@ int dos_open(const char* path, uint8_t mode, uint16_t* handle) {
   return error != 0 ? error : dos_new_handle(fd, -1, handle);
 }
 
+// A handle for reading whose reads are served from a block read ahead, and whose
+// seeks within that block cost no host call.
+int dos_open_read_ahead(const char* path, uint16_t* handle) {
+  int error = dos_open(path, DOS_OPEN_READ, handle);
+  if (error == 0) handles[*handle].ahead = std::make_unique<ReadAhead>();
+  return error;
+}
+
+// A read-ahead handle's read: from the block, which is read again (at the DOS
+// position) when that lies outside it. Reads longer than the block go to the host.
+static int read_ahead(DosHandle* h, uint8_t* buffer, uint16_t count, uint16_t* done) {
+  ReadAhead& a = *h->ahead;
+  auto host_read = [&](off_t at, void* into, size_t wanted) -> ssize_t {
+    ssize_t n;
+    do {
+      n = pread(h->fd, into, wanted, at);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  };
+  size_t total = 0;
+  while (total < count) {
+    if (a.position >= a.start && a.position < a.start + off_t(a.length)) {
+      size_t offset = size_t(a.position - a.start);
+      size_t n = std::min(size_t(count) - total, a.length - offset);
+      std::memcpy(buffer + total, a.data + offset, n);
+      total += n;
+      a.position += off_t(n);
+      continue;
+    }
+    if (count - total >= ReadAhead::block) {
+      ssize_t n = host_read(a.position, buffer + total, count - total);
+      if (n < 0) return DOS_ACCESS_DENIED;
+      total += size_t(n);
+      a.position += n;
+      break;
+    }
+    ssize_t n = host_read(a.position, a.data, ReadAhead::block);
+    if (n < 0) return DOS_ACCESS_DENIED;
+    a.start = a.position;
+    a.length = size_t(n);
+    if (n == 0) break;  // the end of the file
+  }
+  *done = uint16_t(total);
+  return 0;
+}
+
 // 3Ch and 5Bh.
 static int create(const char* path, uint8_t attribute, OpenHow how, uint16_t* handle) {
   int fd;
@@ -156,6 +215,7 @@ int dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
   } else {
     DosHandle* h = open_handle(handle);
     if (h == nullptr) return DOS_INVALID_HANDLE;
+    if (h->ahead) return read_ahead(h, static_cast<uint8_t*>(buffer), count, done);
     fd = h->fd;
   }
   ssize_t n;
@@ -209,7 +269,16 @@ int dos_seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position
   DosHandle* h = open_handle(handle);
   if (h == nullptr) return DOS_INVALID_HANDLE;
   if (origin > DOS_SEEK_END) return DOS_INVALID_FUNCTION;
+  if (h->ahead && origin != DOS_SEEK_END) {
+    // The position is kept here; the host's moves with nothing (reads name theirs).
+    off_t at = (origin == DOS_SEEK_START ? 0 : h->ahead->position) + off_t(offset);
+    if (at < 0) return DOS_INVALID_FUNCTION;
+    h->ahead->position = at;
+    if (position != nullptr) *position = uint32_t(at);
+    return 0;
+  }
   off_t at = lseek(h->fd, off_t(offset), whence[origin]);
+  if (h->ahead && at >= 0) h->ahead->position = at;
   if (at < 0) return DOS_INVALID_FUNCTION;
   if (position != nullptr) *position = uint32_t(at);
   return 0;
@@ -260,6 +329,7 @@ int dos_close(uint16_t handle) {
   }
   close(h->fd);
   h->used = false;
+  h->ahead.reset();
   return 0;
 }
 
@@ -273,14 +343,15 @@ int dos_get_stamp(uint16_t handle, uint16_t* time, uint16_t* date) {
   return 0;
 }
 
-// 57h, AL=1: sets the stamp now and again at close, so that later writes keep it.
+// 57h, AL=1: sets the stamp now and again at close, so that later writes keep it. A
+// replacement's new file is stamped once, when it is committed.
 int dos_set_stamp(uint16_t handle, uint16_t time, uint16_t date) {
   DosHandle* h = open_handle(handle);
   if (h == nullptr) return DOS_INVALID_HANDLE;
   h->stamp_set = true;
   h->time = time;
   h->date = date;
-  return apply_stamp(h->fd, time, date);
+  return h->replacement >= 0 ? 0 : apply_stamp(h->fd, time, date);
 }
 
 // 41h: deletes a file that is not read-only.

@@ -113,6 +113,11 @@ static void put_variable(std::vector<DosVariable>* list, const std::string& name
   if (!value.empty() || keep_empty) list->push_back(DosVariable{name, value});
 }
 
+// PATH and COMSPEC in DOS form take a listing of every directory above each PATH
+// entry and the companion directory, so they are made when the environment is first
+// asked for (most companion runs never ask).
+static bool environment_pending = false;
+
 // The DOS environment: the host's, PATH in DOS form with the companion directory
 // last, COMSPEC naming the companion interpreter when the host has none.
 static void set_up_environment() {
@@ -129,6 +134,13 @@ static void set_up_environment() {
   }
   dos_world.companion_host = find_companion_dir();
   dos_world.companion_dos.clear();
+  environment_pending = true;
+}
+
+// PATH, COMSPEC and the companion directory's DOS form, once.
+static void complete_environment() {
+  if (!environment_pending) return;
+  environment_pending = false;
   char dos[PATH_MAX];
   if (!dos_world.companion_host.empty() &&
       dos_path_from_host(dos_world.companion_host.c_str(), dos, sizeof dos) == 0)
@@ -169,6 +181,7 @@ void dos_ensure_started() {
 // A variable of the DOS environment.
 const char* dos_getenv(const char* name) {
   dos_ensure_started();
+  complete_environment();
   if (name == nullptr) return nullptr;
   for (const DosVariable& v : dos_world.environment)
     if (v.name == name) return v.value.c_str();
@@ -178,6 +191,7 @@ const char* dos_getenv(const char* name) {
 // Sets a variable of the DOS environment and remembers it for started programs.
 int dos_setenv(const char* name, const char* value) {
   dos_ensure_started();
+  complete_environment();
   if (name == nullptr || name[0] == '\0' || std::strchr(name, '=') != nullptr) return DOS_INVALID_FUNCTION;
   std::string text = value != nullptr ? value : "";
   put_variable(&dos_world.environment, name, text, false);
@@ -185,9 +199,16 @@ int dos_setenv(const char* name, const char* value) {
   return 0;
 }
 
+// A variable of this program's DOS environment that started programs do not get.
+void dos_put_own_variable(const char* name, const char* value) {
+  dos_ensure_started();
+  put_variable(&dos_world.environment, name, value, true);
+}
+
 // The companion directory in DOS form.
 const char* dos_companion_dir() {
   dos_ensure_started();
+  complete_environment();
   return dos_world.companion_dos.c_str();
 }
 

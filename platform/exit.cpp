@@ -5,19 +5,50 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/cp437.h"
 #include "platform/front_terminal.h"
+#include "platform/machine.h"
 #include "platform/fronts.h"
 #include "platform/pc.h"
 
 static bool stopped = false;
+static std::string report;  // what pc_report_at_exit kept
 
-// Gives the front back once, whichever way out comes first.
+// The screen's text as pc_report_at_exit describes it.
+void pc_report_at_exit() {
+  VideoView view = video_view();
+  std::string text, pending;  // pending: blank rows that count only before a written one
+  for (int row = 0; row < view.rows; ++row) {
+    std::string line;
+    char utf8[4];
+    for (int column = 0; column < screen_columns; ++column) {
+      uint8_t ch = view.cells[(row * screen_columns + column) * 2];
+      line.append(utf8, size_t(utf8_encode(cp437_to_unicode(ch == 0 ? ' ' : ch), utf8)));
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.empty()) {
+      if (!text.empty()) pending += '\n';
+      continue;
+    }
+    text += pending + line + '\n';
+    pending.clear();
+  }
+  report = text;
+}
+
+// Gives the front back once, whichever way out comes first; then the report.
 void pc_stop() {
   if (stopped) return;
   stopped = true;
   front_stop();
+  if (!report.empty()) {
+    std::fputs(report.c_str(), stderr);
+    std::fflush(stderr);
+  }
 }
 
 // Ends the run after the front is given back; atexit handlers run too.

@@ -33,6 +33,16 @@ int front_take_key(uint16_t* bios_key) {
   }
 }
 
+// The rows a child runs on: those the user sees.
+int front_child_rows() {
+  int rows = video_view().rows;
+  return current_front == FrontKind::terminal ? terminal_child_rows(rows) : rows;
+}
+
+void front_hold_child_rows(int rows) {
+  if (current_front == FrontKind::terminal) terminal_hold_child_rows(rows);
+}
+
 // Rows as the adapter shows them (its BIOS may not record them).
 int front_screen_rows() { return video_view().rows; }
 

@@ -21,3 +21,8 @@ int front_take_key(uint16_t* bios_key);
 // Rows of the PC screen as the front shows it (25, 43 or 50). Use this rather than
 // 0x40:0x84, which CGA and monochrome BIOSes leave at 0.
 int front_screen_rows();
+// The rows a child program runs on, from the top: those the user sees (a terminal
+// shorter than the PC screen shows fewer than it has).
+int front_child_rows();
+// While rows > 0 the front shows the PC's first rows, where a child runs; 0 ends it.
+void front_hold_child_rows(int rows);

@@ -17,6 +17,10 @@ std::string terminal_refusal(const char* type, int fd);
 bool terminal_start(FILE* out, FILE* in, const char* type);
 // Sends a terminfo string capability to out with its padding (tputs).
 void terminal_put_padded(const char* capability, FILE* out);
+// Appends it, with its padding, to a text.
+void terminal_append_padded(const char* capability, std::string* out);
+// Terminfo's am and xenl of the terminal in use.
+void terminal_margins(bool* auto_margin, bool* wrap_waits);
 // Rows and columns of the terminal.
 void terminal_size(int* rows, int* columns);
 // Sends what changed on the PC screen since the last flush (or the size notice).
@@ -28,6 +32,12 @@ void terminal_invalidate();
 // dropped, and Ctrl-C or Esc twice end the program with status 130 (terminal restored).
 int terminal_read_key(bool wait, uint16_t* bios_key);
 int terminal_input_fd();
+// The colours the terminal shows: 16, 8, or 0 for none.
+int terminal_colours();
+// The rows of the PC screen a child program runs on: the ones the terminal shows.
+int terminal_child_rows(int pc_rows);
+// While rows > 0 the view shows PC rows 0 to rows - 1 (a child runs on them).
+void terminal_hold_child_rows(int rows);
 // Gives the terminal back: main screen, modes as they were. Safe more than once.
 void terminal_stop();
 

@@ -15,9 +15,14 @@
 namespace {
 
 FILE* padded_out = nullptr;
+std::string* padded_text = nullptr;
 
 // Output of tputs.
 int put_byte(int ch) { return std::fputc(ch, padded_out); }
+int append_byte(int ch) {
+  padded_text->push_back(char(ch));
+  return ch;
+}
 
 }  // namespace
 
@@ -48,4 +53,17 @@ void terminal_put_padded(const char* capability, FILE* out) {
   padded_out = out;
   tputs(capability, 1, put_byte);
   std::fflush(out);
+}
+
+// The same into a text, for output gathered before it is sent.
+void terminal_append_padded(const char* capability, std::string* out) {
+  padded_text = out;
+  tputs(capability, 1, append_byte);
+}
+
+// Terminfo's flags for the last column: auto margins, and whether the wrap waits for
+// the next character (so writing the last cell of the last line does not scroll).
+void terminal_margins(bool* auto_margin, bool* wrap_waits) {
+  *auto_margin = tigetflag("am") > 0;
+  *wrap_waits = tigetflag("xenl") > 0;
 }

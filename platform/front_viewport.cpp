@@ -21,9 +21,10 @@ bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
 int viewport_top(const ViewportInput& in) {
   if (in.lines >= in.rows) return 0;
   int last_top = in.rows - in.lines;
-  int top = in.top < 0 ? last_top : std::min(in.top, last_top);
+  int top = in.top < 0 ? 0 : std::min(in.top, last_top);
   bool cursor = in.cursor_row >= 0;
   bool focus = in.first_changed >= 0 || cursor;
+  bool show_its_top = false;  // a new screen without a highlight to hold
   int low = 0, high = last_top;
   // Narrows the range to the tops from `from` to `to`, unless none of them is left.
   auto narrow = [&](int from, int to) {
@@ -43,6 +44,7 @@ int viewport_top(const ViewportInput& in) {
       narrow(last - in.lines + 1, first);
     } else if (!marker || !narrow(in.marker_last - in.lines + 1, in.marker_first)) {
       narrow(first, last - in.lines + 1);
+      show_its_top = true;
     }
   }
   if (cursor && !narrow(in.cursor_row - in.lines + 1, in.cursor_row)) {
@@ -50,7 +52,7 @@ int viewport_top(const ViewportInput& in) {
     high = std::min(last_top, in.cursor_row);
   }
   if (!focus) return top;
-  return high == last_top ? last_top : nearest(top, low, high);
+  return show_its_top ? low : nearest(top, low, high);
 }
 
 // Counts each attribute's cells and marks those that cover a written run; the rarest

@@ -3,18 +3,18 @@
 //
 // The rule, for a terminal of `lines` lines and a PC screen of `rows` rows (lines <
 // rows), after each update:
-// 1. The focus is the rows this update changed, together with the cursor's row when
-//    the cursor is visible.
-// 2. When the focus fits in the window, the window holds it. When it does not (a new
-//    screen, a list that scrolled), the window holds the highlight among the changed
-//    rows if the cursor is hidden and there is one that fits (the rows of the attribute
-//    fewest of their cells carry: a selection marker or bar); else it lies inside the
-//    focus.
+// 1. The focus is the rows this update wrote (changed rows with something on them; a
+//    row only cleared is no focus), together with the cursor's row when the cursor is
+//    visible. So a message and the "press a key" line under it are the focus, not the
+//    screen cleared for them.
+// 2. When the focus fits in the window, the window holds it, moving as little as it
+//    can. When it does not (a new screen, a list that scrolled), the window holds the
+//    highlight among the written rows if the cursor is hidden and there is one that
+//    fits (the rows of the attribute fewest of their cells carry: a selection marker or
+//    bar), moving as little as it can; else it shows the top of the focus, where a new
+//    screen has its title.
 // 3. A visible cursor is always in the window.
-// Of the windows that do this, the one at the bottom of the PC screen is taken when it
-// is one of them, so the key line the programs keep on the bottom row stays in view
-// whenever it can; else the one nearest to where the window was. Without a focus the
-// window stays where it was. It starts at the bottom.
+// Without a focus the window stays where it was. It starts at the top.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,10 @@ struct ViewportInput {
   int rows;           // rows of the PC screen
   int lines;          // lines of the terminal
   int top;            // first PC row shown until now; -1 for none yet
-  int first_changed;  // rows changed by this update, -1 when none
+  int first_changed;  // rows written by this update, -1 when none
   int last_changed;
   int cursor_row;     // -1 when the cursor is hidden
-  int marker_first;   // the highlight's rows within the changed ones, -1 when none
+  int marker_first;   // the highlight's rows within the written ones, -1 when none
   int marker_last;
 };
 

@@ -1,6 +1,7 @@
 // Start-up of the emulated PC: adapter kind, front, row count, DOS world.
 #include "platform/pc.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_state.h"
 #include "platform/exit.h"
 #include "platform/front_headless.h"
 #include "platform/front_terminal.h"
@@ -29,13 +31,27 @@ static AdapterKind adapter_from_environment() {
   std::exit(2);
 }
 
-// The headless front with TOVEL_FRONT=headless, or without a terminal on both
-// standard input and output.
+// The headless front only when TOVEL_FRONT=headless asks for it.
 static bool want_headless() {
   const char* front = std::getenv("TOVEL_FRONT");
-  if (front && std::strcmp(front, "headless") == 0) return true;
-  if (front && std::strcmp(front, "terminal") == 0) return false;
-  return !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  return front && std::strcmp(front, "headless") == 0;
+}
+
+// The terminal's keys: standard input when it is a terminal, else the terminal the
+// program runs on (standard input may be a file or a pipe); "" and the stream, or why
+// there is none (standard output, where the screen goes, must be a terminal).
+static std::string key_input(FILE** in) {
+  *in = stdin;
+  if (!isatty(STDOUT_FILENO))
+    return "standard output is not a terminal, and the PC screen is shown on one (TOVEL_FRONT=headless runs "
+           "without a terminal)";
+  if (isatty(STDIN_FILENO)) return "";
+  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  *in = fd >= 0 ? fdopen(fd, "r") : nullptr;
+  if (*in != nullptr) return "";
+  if (fd >= 0) close(fd);
+  return "standard input is not a terminal, and there is no terminal to read keys from (TOVEL_FRONT=headless "
+         "runs without a terminal)";
 }
 
 // The largest of 25, 43 and 50 rows within the given count.
@@ -66,6 +82,7 @@ static void take_host_command_line(int argc, char** argv) {
 // line; the exit handlers come first so a failing start still restores the terminal.
 void pc_start(int argc, char** argv) {
   AdapterKind kind = adapter_from_environment();
+  bool monochrome = false;
   machine_reset(kind, 25);
   install_exit_handlers();
   if (want_headless()) {
@@ -76,13 +93,20 @@ void pc_start(int argc, char** argv) {
   } else {
     use_utf8();
     // A terminal that cannot show the PC screen is refused before anything is drawn.
-    std::string refusal = terminal_refusal(nullptr, STDOUT_FILENO);
-    if (!refusal.empty() || !terminal_start(stdout, stdin, nullptr)) {
+    FILE* in = stdin;
+    std::string refusal = key_input(&in);
+    if (refusal.empty()) refusal = terminal_refusal(nullptr, STDOUT_FILENO);
+    if (!refusal.empty() || !terminal_start(stdout, in, nullptr)) {
       if (refusal.empty()) refusal = "cannot start the terminal";
       std::fprintf(stderr, "%s: %s.\n", argc > 0 ? argv[0] : "tovel", refusal.c_str());
       std::exit(2);
     }
     set_front_kind(FrontKind::terminal);
+    // A terminal without colours shows the PC as a monochrome one, as the user would
+    // set it up (TOVEL_ADAPTER=mono, MONO), unless an adapter was asked for.
+    const char* asked = std::getenv("TOVEL_ADAPTER");
+    monochrome = terminal_colours() == 0 && (asked == nullptr || *asked == '\0');
+    if (monochrome) kind = AdapterKind::mono;
     int lines, columns;
     terminal_size(&lines, &columns);
     machine_reset(kind, fitting_rows(lines));
@@ -92,5 +116,6 @@ void pc_start(int argc, char** argv) {
   unsetenv("TOVEL_KEYS");
   unsetenv("TOVEL_DUMP");
   dos_start();
+  if (monochrome) dos_put_own_variable("MONO", "terminal without colours");
   take_host_command_line(argc, argv);
 }

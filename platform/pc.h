@@ -21,3 +21,8 @@ void pc_stop();
 
 // Ends the program with the status, through pc_stop.
 [[noreturn]] void pc_exit(int status);
+
+// Keeps the text the screen shows now (its rows from the first to the last with
+// something on them, trailing blanks dropped), to be written to standard error once
+// the terminal is given back: the message a program ends with stays readable there.
+void pc_report_at_exit();

@@ -10,6 +10,7 @@
 #include "commands/run.h"
 #include "file_list/file_list.h"
 #include "platform/dos.h"
+#include "platform/pc.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
@@ -22,10 +23,26 @@ constexpr const char program_title[] = "TOVEL 8.76";
 // A pattern: the file list window picks the archive.
 bool has_wildcard(const char* text) { return std::strpbrk(text, "?*") != nullptr; }
 
-// The plain-line failures: the message stays until a key is pressed.
+// The plain-line failures: the message stays until a key is pressed, and is written
+// to standard error once the terminal is given back.
 [[noreturn]] void end_after_key(int status) {
+  pc_report_at_exit();
   read_key();
   end_program(status);
+}
+
+// A pattern whose directory (or drive) does not exist, or cannot be read, ends the
+// run with a message instead of an empty list.
+void refuse_missing_directory() {
+  DosFind find;
+  int error = dos_find_first(shell.archive_spec, 0, &find);
+  if (error != DOS_PATH_NOT_FOUND && error != DOS_INVALID_DRIVE) return;
+  char drive[path_drive_size] = "", directory[path_directory_size] = "";
+  char name[path_name_size] = "", extension[path_extension_size] = "";
+  split_path(shell.archive_spec, drive, directory, name, extension);
+  clear_screen(shell.colour_words[role_command_screen]);
+  con_printf("Directory %s:%s not found.\n", drive, directory);
+  end_after_key(1);
 }
 
 // Selection steps 1 to 12. Returns true with archive_path set to an existing file,
@@ -37,6 +54,7 @@ bool select_archive() {
   shell.wildcard_mode = false;
   const char* chosen = shell.archive_spec;
   if (has_wildcard(shell.archive_spec)) {
+    refuse_missing_directory();
     shell.wildcard_mode = true;
     show_environment_screen();
     int16_t result = file_list_window(shell.file_table, shell.files_per_directory,
@@ -61,7 +79,7 @@ bool select_archive() {
   upper_case(shell.archive_path);
   if (!file_exists(shell.archive_path)) {
     con_printf("File %s not found.\n", shell.archive_path);
-    end_after_key(0);
+    end_after_key(1);  // a failure: never status 0
   }
   return true;
 }
@@ -82,13 +100,14 @@ bool read_directory() {
   }
   if (result == read_not_archive) {
     con_printf("Press V to view the file any other key to continue.\n");
+    if (!shell.wildcard_mode) pc_report_at_exit();
     int16_t key = read_key();
     if (key == 'v' || key == 'V') run_program("list", shell.archive_path);
     if (shell.wildcard_mode) return false;
     end_program(1);
   }
   con_printf("Press any key to Exit\n");
-  end_after_key(0);
+  end_after_key(1);  // corrupt or not readable: a failure, never status 0
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "archive/archive.h"
 #include "file_list/file_list.h"
 #include "platform/dos.h"
+#include "platform/pc.h"
 #include "screen/screen.h"
 #include "shell/shell_state.h"
 #include "text/text.h"
@@ -28,8 +29,10 @@ bool name_taken(const char* name) {
   return dos_find_first(name, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY, &find) == 0;
 }
 
-// Waits for a key and ends the program; the start-up failures all end this way.
+// Waits for a key and ends the program; the start-up failures all end this way. What
+// the screen shows is written to standard error too once the terminal is given back.
 [[noreturn]] void stop_after_key(int status) {
+  pc_report_at_exit();
   read_key();
   end_program(status);
 }
@@ -208,7 +211,7 @@ void out_of_memory() {
   tty_printf("Files Per Arc to handle = %d Files per dir=%d\n", shell.files_per_archive,
              shell.files_per_directory);
   tty_printf("\nPress any key to continue");
-  stop_after_key(0);
+  stop_after_key(1);  // a failure: never status 0
 }
 
 // std::exit runs the handlers last registered first: restore_at_exit, then the PC's own
@@ -302,15 +305,17 @@ void take_program_names() {
 }
 
 // Step 21: archiver and extractor found, both with an extension, the viewer found.
+// Only whether each is found matters here (each run looks for its program again), so
+// the cheap check serves: it lists no PATH directory when the program is where it
+// usually is.
 bool check_programs() {
-  char path[dos_path_size];
   const char* archiver = shell.config.archiver_name;
   const char* extractor = shell.config.extractor_name;
-  if (!find_program(archiver, path, sizeof path)) {
+  if (!dos_program_exists(archiver)) {
     tty_printf("ARC Program %s not found in path.\n", archiver);
     return false;
   }
-  if (!find_program(extractor, path, sizeof path)) {
+  if (!dos_program_exists(extractor)) {
     tty_printf("DEARC Program %s not found in path.\n", extractor);
     return false;
   }
@@ -323,7 +328,7 @@ bool check_programs() {
     return false;
   }
   take_program_names();
-  if (!find_program(viewer_file, path, sizeof path)) {
+  if (!dos_program_exists(viewer_file)) {
     tty_printf("Program list not found in path.\n");
     return false;
   }
@@ -365,6 +370,6 @@ void start_shell(int argc, char** argv) {
     out_of_memory();
   clear_screen(shell.colour_words[role_command_screen]);  // 20
   report_damaged_config();
-  if (!check_programs()) stop_after_key(0);             // 21
+  if (!check_programs()) stop_after_key(1);             // 21: a failure, not status 0
   allocate_tables();                                    // 22
 }

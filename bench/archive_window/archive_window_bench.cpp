@@ -1,7 +1,8 @@
 // The archive window on the terminal front: the bytes sent for one Down inside the
-// page, one Down that scrolls and one PgDn, each beside the fewest bytes a terminal
-// could be sent for the same change; and the time from reading a 1,000-member archive
-// to its first full window on the terminal (goal: under 5 ms).
+// page (goal: 65 at most), one Down that scrolls (180 at most, on any terminal) and one
+// PgDn, each beside the fewest bytes a terminal could be sent for the same change; and
+// the time from reading a 1,000-member archive to its first full window on the
+// terminal (goal: under 5 ms).
 //
 // The fewest bytes, as a plain model of a terminal (a front that also erases or repeats
 // characters can go below it): every changed run of cells costs one cursor address plus its
@@ -146,8 +147,9 @@ long minimum_with_scroll(const Screen& before, const Screen& after) {
 // Per iteration: an untimed set-up call, then the measured call; the counters are the
 // bytes sent for the measured one and the fewest possible.
 template <typename Setup, typename Measured>
-void measure(benchmark::State& state, Setup setup, Measured measured, bool may_scroll) {
-  PipeTerminal terminal;
+void measure(benchmark::State& state, Setup setup, Measured measured, bool may_scroll,
+             const char* type = "xterm-256color") {
+  PipeTerminal terminal(type);
   Shell machine;
   machine.read();
   window_on({bios_esc}, 0);
@@ -169,17 +171,21 @@ void measure(benchmark::State& state, Setup setup, Measured measured, bool may_s
   state.counters["minimum"] = benchmark::Counter(double(fewest), benchmark::Counter::kAvgIterations);
 }
 
-void BM_DownInsidePage(benchmark::State& state) {
+// On xterm-256color and on tmux-256color (no background colour erase: a scrolled-in
+// line comes in the terminal's own colour).
+void BM_DownInsidePage(benchmark::State& state, const char* type) {
   measure(state, [] { window_on({bios_ctrl_home, bios_down, bios_down, bios_esc}); },
-          [] { window_on({bios_down, bios_esc}); }, false);
+          [] { window_on({bios_down, bios_esc}); }, false, type);
 }
-BENCHMARK(BM_DownInsidePage);
+BENCHMARK_CAPTURE(BM_DownInsidePage, xterm, "xterm-256color");
+BENCHMARK_CAPTURE(BM_DownInsidePage, tmux, "tmux-256color");
 
-void BM_DownThatScrolls(benchmark::State& state) {
+void BM_DownThatScrolls(benchmark::State& state, const char* type) {
   measure(state, [] { window_on({bios_ctrl_home, bios_end, bios_esc}); },
-          [] { window_on({bios_down, bios_esc}); }, true);
+          [] { window_on({bios_down, bios_esc}); }, true, type);
 }
-BENCHMARK(BM_DownThatScrolls);
+BENCHMARK_CAPTURE(BM_DownThatScrolls, xterm, "xterm-256color");
+BENCHMARK_CAPTURE(BM_DownThatScrolls, tmux, "tmux-256color");
 
 void BM_PgDn(benchmark::State& state) {
   measure(state, [] { window_on({bios_ctrl_home, bios_up, bios_esc}); },

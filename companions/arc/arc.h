@@ -227,10 +227,15 @@ struct ArcStreamChoice {
   uint64_t size = 0;    // of the member's data
   int trial = 0;
   ArcByteCounts counts; // of the packed data, for the squeezed coding
+  bool kept = false;    // the first pass kept the member's data: `data`, in blocks
+  std::vector<std::vector<uint8_t>> data;
 };
 constexpr size_t arc_stream_piece = 1 << 20;
+// With `keep_bound`, the first pass keeps up to that many bytes of the leading codings'
+// output, and arc_stream_code writes the winner's without reading the source again
+// when it was kept.
 int arc_stream_choose(const ArcRead& read, unsigned workers, ArcStreamChoice* choice,
-                      size_t piece_size = arc_stream_piece);
+                      size_t piece_size = arc_stream_piece, size_t keep_bound = 0);
 int arc_stream_code(const ArcStreamChoice& choice, const ArcRead& read, const std::string& password,
                     const ArcWrite& write, size_t piece_size = arc_stream_piece);
 // The same with the members' data read by the caller while the workers already

@@ -157,7 +157,6 @@ struct LzwEncoder {
   // The string table and the parse.
   std::vector<uint16_t> slots;  // a string's code, 0 for a free slot
   std::vector<uint32_t> keys;   // per code: its prefix << 8 | byte, plus one
-  int slot_shift = 17;
   int prefix = -1;        // the string being matched, -1 before the first byte
   uint64_t position = 0;  // input bytes taken
   int next_free = 257;

@@ -91,8 +91,9 @@ bool hand_off(Batch* batch, size_t member, int trial, LzwEncoder& e, size_t at);
 // with the first check gap). Both gaps code alike until the string table first fills,
 // so one coding goes that far and is then copied; from there the two run side by side,
 // until a worker is idle: then the copy goes to it. A coding stops once its output is
-// larger than the best result so far: it could no longer win.
-void try_lzw_pair(Member& m, int first, Batch* batch = nullptr, size_t member = 0) {
+// larger than the best result so far: it could no longer win. Result the number of
+// strings the table ended with when it never filled.
+int try_lzw_pair(Member& m, int first, Batch* batch = nullptr, size_t member = 0) {
   const CompressTrial& t = compress_trials[first];
   std::span<const uint8_t> data = lzw_input(m, first);
   LzwEncoder a;
@@ -101,13 +102,16 @@ void try_lzw_pair(Member& m, int first, Batch* batch = nullptr, size_t member = 
   if (!a.filled) {
     lzw_finish(a);
     offer_lzw(m, first, a);  // the other gap codes the same, and loses the tie
-    return;
+    return a.next_free;
   }
   LzwEncoder b = a;
   lzw_set_gap(b, compress_trials[first + 1].gap);
   bool a_alive = true, b_alive = true;
   while (at < data.size() && a_alive && b_alive) {
-    if (hand_off(batch, member, first + 1, b, at)) return code_rest(m, first, a, data, at);
+    if (hand_off(batch, member, first + 1, b, at)) {
+      code_rest(m, first, a, data, at);
+      return 1 << t.max_bits;
+    }
     std::span<const uint8_t> part = data.subspan(at, std::min(slice, data.size() - at));
     lzw_feed_pair(a, b, part);
     at += part.size();
@@ -117,6 +121,7 @@ void try_lzw_pair(Member& m, int first, Batch* batch = nullptr, size_t member = 
   }
   if (a_alive) code_rest(m, first, a, data, at);
   if (b_alive) code_rest(m, first + 1, b, data, at);
+  return 1 << t.max_bits;
 }
 
 // The best trial's data, garbled when there is a password.
@@ -154,10 +159,14 @@ std::vector<uint8_t> best_lzw(std::span<const uint8_t> data, int max_bits, bool 
   return best;
 }
 
-// Every trial of a member, one after the other.
+// Every trial of a member, one after the other. Crunching codes as squashing does,
+// with a width byte in front, as long as its input is the same and its table holds
+// fewer than 4096 strings: when packing changed nothing and squashing never got that
+// far, crunching would come out a byte longer, and is not tried.
 void try_all(Member& m) {
   try_packing(m);
-  try_lzw_pair(m, squashed_trial);
+  int strings = try_lzw_pair(m, squashed_trial);
+  if (strings < 4096 && std::ranges::equal(m.packed, m.original)) return;
   try_lzw_pair(m, crunched_trial);
 }
 

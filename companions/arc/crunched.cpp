@@ -249,6 +249,10 @@ void LzwEncoder::flush_group(int bytes) {
 // The table holds at most one string per input byte, so a short input gets a small
 // one (its clearing is cheap); sixteen slots a string keep the probes short. A slot
 // holds a code only, and the code its key: the slots stay small enough for the cache.
+// A string's slot is its prefix changed by a scatter of its last byte, one quick step
+// on the way from one lookup to the next, where a multiplying hash takes longer; the
+// scatter is fixed and well mixed, so that strings ending in the few bytes a text
+// uses still spread over the slots.
 void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, uint64_t input_size) {
   e.max_bits = max_bits;
   e.check_gap = check_gap;
@@ -267,7 +271,6 @@ void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, ui
   uint64_t strings = std::min<uint64_t>(input_size, uint64_t{1} << max_bits);
   int shift = 9;
   while (shift < 17 && (uint64_t{1} << shift) < 16 * strings) ++shift;
-  e.slot_shift = 32 - shift;
   e.slots.assign(size_t{1} << shift, 0);
   e.keys.resize(size_t{1} << max_bits);
   if (bits_byte) e.out.push_back(static_cast<uint8_t>(max_bits));
@@ -275,12 +278,27 @@ void lzw_start(LzwEncoder& e, int max_bits, bool bits_byte, size_t check_gap, ui
 
 namespace {
 
+// Per byte value a number whose bits look random (the mixing steps of a splitmix
+// generator).
+struct ByteScatter {
+  uint32_t value[256];
+  constexpr ByteScatter() : value() {
+    for (uint64_t b = 0; b < 256; ++b) {
+      uint64_t z = (b + 1) * 0x9E3779B97F4A7C15ull;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      value[b] = static_cast<uint32_t>(z >> 32);
+    }
+  }
+};
+constexpr ByteScatter byte_scatter;
+
 // One byte into a coding at input position `at`. Result true when the byte ended a
 // string and with it the table became full for the first time.
 inline bool lzw_step(LzwEncoder& e, int& prefix, uint8_t byte, uint64_t at) {
   uint32_t k = (static_cast<uint32_t>(prefix) << 8 | byte) + 1;
-  uint32_t s = (k * 2654435761u) >> e.slot_shift;
   const uint32_t mask = static_cast<uint32_t>(e.slots.size() - 1);
+  uint32_t s = (byte_scatter.value[byte] ^ static_cast<uint32_t>(prefix)) & mask;
   uint16_t* slots = e.slots.data();
   const uint32_t* keys = e.keys.data();
   uint16_t code;

@@ -270,6 +270,19 @@ TEST_F(Dispatch, EditExtractsRunsTheEditorAndMovesTheMemberBack) {
   EXPECT_FALSE(keys_left());
 }
 
+// An editor that cannot be started leaves the member as it was: it still goes back into
+// the archive, and the user is told why nothing was edited.
+TEST_F(Dispatch, EditSaysWhenTheEditorCannotBeStarted) {
+  copy_text(shell.config.editor_name, "NOSUCHED");
+  pc_test_push_key(' ');
+  EXPECT_EQ(read_again, dispatch(322));
+  EXPECT_EQ(expand("PKXARC -e {A} README.DOC\nPKARC -m {A} README.DOC\n"), log());
+  EXPECT_EQ(0, shell.run_status);
+  EXPECT_FALSE(keys_left());
+  EXPECT_EQ("Cannot start the editor NOSUCHED: not found along PATH", screen_row(0));
+  EXPECT_EQ("[ERROR FROM PKARC PRESS ANY KEY TO CONTINUE]", screen_row(2));
+}
+
 // When the member could not be extracted, the editor is not started and nothing is
 // moved into the archive in its place.
 TEST_F(Dispatch, EditStopsWhenTheExtractionFails) {

@@ -72,6 +72,41 @@ TEST(ArcStream, SameMembersAsTheWholeDataCompression) {
   }
 }
 
+// With room to keep it, the first pass keeps the winning coding and the second only
+// writes it, never reading the source again (a source read differently is then no
+// matter); without the room, the second pass codes the source as before. Every number
+// of helper threads shares the codings out its own way, with the same result.
+TEST(ArcStream, KeptCodingIsWrittenWithoutReadingAgain) {
+  std::vector<uint8_t> mixed = arc_text_bytes(300000);
+  std::vector<uint8_t> noise = arc_random_bytes(20000, 4);
+  mixed.insert(mixed.begin() + 70000, noise.begin(), noise.end());
+  std::vector<uint8_t> other(mixed.size(), 'x');
+  for (const char* password : {"", "Secret"}) {
+    ArcPackedMember whole = arc_compress(mixed, password);
+    ASSERT_TRUE(whole.type == arc_crunched || whole.type == arc_squashed);
+    for (unsigned workers : {1u, 2u, 3u, 4u, 5u, 8u}) {
+      for (size_t bound : {size_t{1} << 24, size_t{1000}}) {
+        size_t at = 0;
+        ArcStreamChoice choice;
+        ASSERT_EQ(arc_stream_choose(reader(mixed, &at), workers, &choice, 4099, bound), arc_ok);
+        EXPECT_EQ(choice.kept, bound > 1000) << workers;
+        std::vector<uint8_t> data;
+        int coded = arc_stream_code(choice, reader(other, &at), password, [&data](const uint8_t* b, size_t n) {
+          data.insert(data.end(), b, b + n);
+          return true;
+        }, 4099);
+        if (!choice.kept) {
+          EXPECT_EQ(coded, arc_changed) << workers;
+          continue;
+        }
+        EXPECT_EQ(coded, arc_ok) << workers;
+        EXPECT_EQ(choice.type, whole.type) << workers;
+        EXPECT_TRUE(data == whole.data) << workers << " password " << password;
+      }
+    }
+  }
+}
+
 TEST(ArcStream, SourcesThatChangeOrFail) {
   std::vector<uint8_t> text = arc_text_bytes(50000);
   std::vector<uint8_t> changed = text;

@@ -21,11 +21,12 @@ struct PaneCell {
   std::string ch;
   int fg = -1;
   int bg = -1;
+  bool reverse = false;
 };
 using Pane = std::vector<std::vector<PaneCell>>;
 
-// Applies the SGR parameters of one escape sequence to the colours.
-void apply_sgr(const std::string& parameters, int* fg, int* bg) {
+// Applies the SGR parameters of one escape sequence to the colours and reverse video.
+void apply_sgr(const std::string& parameters, int* fg, int* bg, bool* reverse) {
   std::vector<int> values;
   std::stringstream in(parameters);
   std::string item;
@@ -33,7 +34,9 @@ void apply_sgr(const std::string& parameters, int* fg, int* bg) {
   if (values.empty()) values.push_back(0);
   for (size_t i = 0; i < values.size(); ++i) {
     int v = values[i];
-    if (v == 0) *fg = *bg = -1;
+    if (v == 0) *fg = *bg = -1, *reverse = false;
+    else if (v == 7) *reverse = true;
+    else if (v == 27) *reverse = false;
     else if (v >= 30 && v <= 37) *fg = v - 30;
     else if (v == 39) *fg = -1;
     else if (v >= 40 && v <= 47) *bg = v - 40;
@@ -54,19 +57,20 @@ Pane parse_capture(const std::string& text) {
   std::stringstream in(text);
   std::string line;
   int fg = -1, bg = -1;
+  bool reverse = false;
   while (std::getline(in, line)) {
     std::vector<PaneCell> row;
     for (size_t i = 0; i < line.size();) {
       if (line[i] == '\033' && i + 1 < line.size() && line[i + 1] == '[') {
         size_t end = line.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
         if (end == std::string::npos) break;
-        if (line[end] == 'm') apply_sgr(line.substr(i + 2, end - i - 2), &fg, &bg);
+        if (line[end] == 'm') apply_sgr(line.substr(i + 2, end - i - 2), &fg, &bg, &reverse);
         i = end + 1;
         continue;
       }
       uint8_t first = uint8_t(line[i]);
       size_t length = first < 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : 4;
-      row.push_back({line.substr(i, length), fg, bg});
+      row.push_back({line.substr(i, length), fg, bg, reverse});
       i += length;
     }
     pane.push_back(row);
@@ -280,27 +284,26 @@ TEST_F(TmuxPane, CtrlCAtTheNoticeEndsTheProgramWithTheTerminalRestored) {
   EXPECT_FALSE(has_row(after, notice_for("60 x 20")));
 }
 
-// On 24 lines the pane shows 24 of the 25 PC rows: a hint until the first key, then the
-// window follows the marker (cursor hidden) and the cursor (shown) from the top row to
-// the bottom one and back.
-TEST_F(TmuxPane, ShortPaneKeepsTheMarkerAndTheCursorInView) {
+// On 24 lines the pane shows 24 of the 25 PC rows: a hint until the first key, the
+// first picture from its top row, then the window follows the marker (cursor hidden)
+// and the cursor (shown) from the top row to the bottom one and back; Shift-Down and
+// Shift-Up move it, and the pane's title shows the PC's top row.
+TEST_F(TmuxPane, ShortPaneFollowsTheMarkerAndTheCursorAndShiftArrowsMoveIt) {
   tmux("resize-window -t t -x 80 -y 24");
   send_text(std::string(FRONT_SAMPLE) + " 2>/dev/null; echo status=$?");
   send_key("Enter");
-  // The window starts at the bottom, the key line's row: PC row 1 on the pane's top.
   ASSERT_TRUE(wait_for([](const Pane& p) {
-    return row_text(p, 0) == "Warning" &&
-           row_text(p, 23) == "Showing 24 of 25 rows, following the cursor; a taller terminal shows them all.";
+    return row_text(p, 0) == "Hello" && row_text(p, 23) == "Showing 24 of 25 rows; Shift-Up and Shift-Down move the view.";
   })) << capture_text();
   EXPECT_EQ(display("#{alternate_on}"), "1");
+  EXPECT_EQ(display("#{pane_title}"), "Hello");
   const std::string marker = "========>";
   // The first PC row on the pane (0 or 1, told by the row's text), or -1.
   auto top_of = [](const Pane& p) {
     std::string first = row_text(p, 0);
     return first.rfind("Hello", 0) == 0 ? 0 : first.rfind("Warning", 0) == 0 ? 1 : -1;
   };
-  // True when the pane shows PC row `row` with the marker on it, and the PC's bottom
-  // row on the pane's last line whenever the window is at the bottom.
+  // True when the pane shows PC row `row` with the marker on it.
   auto marker_on = [&](int row) {
     return [&, row](const Pane& p) {
       int top = top_of(p);
@@ -308,13 +311,11 @@ TEST_F(TmuxPane, ShortPaneKeepsTheMarkerAndTheCursorInView) {
       const std::vector<PaneCell>& line = p[size_t(row - top)];
       std::string drawn;
       for (size_t c = 20; c < 29 && c < line.size(); ++c) drawn += line[c].ch;
-      bool bottom_ok = top == 0 || row_text(p, 23).find("bottom") != std::string::npos;
-      return drawn == marker && bottom_ok;
+      return drawn == marker;
     };
   };
   send_text("h");  // cursor hidden; the hint goes with the first key
-  ASSERT_TRUE(wait_for([](const Pane& p) { return row_text(p, 23).find("bottom") != std::string::npos; }))
-      << capture_text();
+  ASSERT_TRUE(wait_for([](const Pane& p) { return row_text(p, 23).empty(); })) << capture_text();
   int row = 6;
   // Moves the marker a number of rows; false (reported) when it is not seen in view.
   auto move = [&](const char* key, int steps) {
@@ -328,11 +329,16 @@ TEST_F(TmuxPane, ShortPaneKeepsTheMarkerAndTheCursorInView) {
     }
     return true;
   };
-  ASSERT_TRUE(move("k", 6));
-  EXPECT_EQ(top_of(parse_capture(capture_text())), 0);
-  ASSERT_TRUE(move("j", 24));
+  ASSERT_TRUE(move("j", 18));
   EXPECT_EQ(top_of(parse_capture(capture_text())), 1);
   ASSERT_TRUE(move("k", 24));
+  EXPECT_EQ(top_of(parse_capture(capture_text())), 0);
+  send_key("S-Down");
+  EXPECT_TRUE(wait_for([&](const Pane& p) { return top_of(p) == 1 && row_text(p, 23).find("bottom") != std::string::npos; }))
+      << capture_text();
+  send_key("S-Up");
+  EXPECT_TRUE(wait_for([&](const Pane& p) { return top_of(p) == 0; })) << capture_text();
+  EXPECT_EQ(row_text(parse_capture(capture_text()), 5), "key 256B");  // the last key the program had is k
   // With the cursor shown, it is where the PC has it, on the marker's row.
   send_text("h");
   ASSERT_TRUE(move("j", 24));
@@ -387,34 +393,57 @@ TEST_F(TmuxPane, TerminalThatCannotPlaceTheCursorIsRefused) {
 }
 
 #ifdef TOVEL_PATH
-// tovel's archive window on 24 lines: the marker stays in view on each member from the
-// first to the last (the list scrolling under it) and back, and the key line on the
-// bottom row stays in view with it.
-TEST_F(TmuxPane, ShortPaneKeepsTheArchiveWindowsMarkerInView) {
-  char pattern[] = "/tmp/twXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
-  constexpr int members = 30;
-  for (int i = 1; i <= members; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/M%02d.TXT", i);
-    std::ofstream(dir + name) << "member " << i << "\n";
+// tovel in the pane, on an archive of 30 members M01.TXT... ("member N", "second
+// line") in a directory of its own.
+class TovelPane : public TmuxPane {
+ protected:
+  void SetUp() override {
+    TmuxPane::SetUp();
+    if (IsSkipped()) return;
+    char pattern[] = "/tmp/twXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    for (int i = 1; i <= members; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "/M%02d.TXT", i);
+      std::ofstream(dir_ + name) << "member " << i << "\nsecond line\n";
+    }
+    ASSERT_EQ(std::system(("cd " + dir_ + " && " PKARC_PATH " -a T.ARC '*.TXT' >/dev/null && rm M*.TXT").c_str()), 0);
   }
-  ASSERT_EQ(std::system(("cd " + dir + " && " PKARC_PATH " -a T.ARC '*.TXT' >/dev/null").c_str()), 0);
+  void TearDown() override {
+    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+    TmuxPane::TearDown();
+  }
+  // Starts tovel with the arguments and what goes before it on the command line.
+  void start_tovel(const std::string& arguments, const std::string& before = "") {
+    send_text("cd " + dir_ + " && " + before + TOVEL_PATH " " + arguments + "; echo status=$?");
+    send_key("Enter");
+  }
+  static bool title_on_top(const Pane& p) {
+    return row_text(p, 0).rfind("┌", 0) == 0 && row_text(p, 0).find("T.ARC]") != std::string::npos;
+  }
+  static constexpr int members = 30;
+  std::string dir_;
+};
+
+// On 24 lines: the first window from its title row, the hint over the bottom line;
+// the marker stays in view on each member from the first to the last (the list
+// scrolling under it) and back with the title row above it; Shift-Down shows the key
+// line, Shift-Up the title again; the pane's title names the archive.
+TEST_F(TovelPane, ShortPaneKeepsTheTitleAndTheMarkerInView) {
   tmux("resize-window -t t -x 80 -y 24");
-  send_text("cd " + dir + " && " TOVEL_PATH " T.ARC 2>/dev/null; echo status=$?");
-  send_key("Enter");
-  // The window of rows 1 to 24: the column titles on top, the hint over the key line.
+  start_tovel("T.ARC 2>/dev/null");
   ASSERT_TRUE(wait_for([](const Pane& p) {
-    return row_text(p, 0).rfind("│SELECT", 0) == 0 && row_text(p, 23).rfind("Showing 24 of 25 rows", 0) == 0;
+    return title_on_top(p) && row_text(p, 23).rfind("Showing 24 of 25 rows", 0) == 0;
   })) << capture_text();
-  // The marker on member i, and the key line on the pane's last line.
+  EXPECT_NE(display("#{pane_title}").find("T.ARC]"), std::string::npos) << display("#{pane_title}");
+  // The marker on member i, the title row on top.
   auto marker_on = [](int i) {
     char name[16];
     std::snprintf(name, sizeof name, "M%02d.TXT", i);
     std::string start = std::string("│════════>") + name;
     return [start](const Pane& p) {
-      if (row_text(p, 23).find("ESC=EXIT") == std::string::npos) return false;
+      if (!title_on_top(p)) return false;
       for (size_t r = 0; r < p.size(); ++r) {
         if (row_text(p, r).rfind(start, 0) == 0) return true;
       }
@@ -435,10 +464,105 @@ TEST_F(TmuxPane, ShortPaneKeepsTheArchiveWindowsMarkerInView) {
     return true;
   };
   EXPECT_TRUE(move("Down", members - 1) && move("Up", members - 1));
+  send_key("S-Down");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return row_text(p, 23).find("ESC=EXIT") != std::string::npos; }))
+      << capture_text();
+  send_key("S-Up");
+  EXPECT_TRUE(wait_for(title_on_top)) << capture_text();
   send_key("Escape");
   EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
   EXPECT_EQ(display("#{alternate_on}"), "0");
-  std::system(("rm -rf " + dir).c_str());
+}
+
+// The viewer runs on the 24 rows in view: the member's first line on the pane's top.
+TEST_F(TovelPane, ShortPaneShowsTheViewerFromItsFirstLine) {
+  tmux("resize-window -t t -x 80 -y 24");
+  start_tovel("T.ARC 2>/dev/null", "PAGER=less LESS= ");
+  ASSERT_TRUE(wait_for(title_on_top)) << capture_text();
+  send_key("V");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return row_text(p, 0) == "member 1" && row_text(p, 1) == "second line"; }))
+      << capture_text();
+  send_key("q");
+  EXPECT_TRUE(wait_for(title_on_top)) << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
+}
+
+// A start-up failure on 24 lines: the message is in view while tovel waits for the
+// key, and stays on the terminal after it, with status 1.
+TEST_F(TovelPane, FailureMessageIsSeenAndStaysAfterTheEnd) {
+  tmux("resize-window -t t -x 80 -y 24");
+  start_tovel("NOSUCH.ARC");
+  auto message = [](const Pane& p) {
+    for (size_t r = 0; r < p.size(); ++r)
+      if (row_text(p, r).rfind("File ", 0) == 0 && row_text(p, r).find("NOSUCH.ARC not found.") != std::string::npos)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(wait_for([&](const Pane& p) { return message(p) && display("#{alternate_on}") == "1"; }))
+      << capture_text();
+  send_key("x");
+  EXPECT_TRUE(wait_for([&](const Pane& p) { return message(p) && has_row(p, "status=1"); })) << capture_text();
+  EXPECT_EQ(display("#{alternate_on}"), "0");
+}
+
+// Keys typed while the extractor runs, which it never reads, are tovel's when it is
+// back: E, Down, Down leave the marker on the third member.
+TEST_F(TovelPane, KeysTheChildNeverReadsAreKept) {
+  start_tovel("T.ARC 2>/dev/null");
+  ASSERT_TRUE(wait_for(title_on_top)) << capture_text();
+  send_key("E Down Down");
+  EXPECT_TRUE(wait_for([](const Pane& p) {
+    for (size_t r = 0; r < p.size(); ++r)
+      if (row_text(p, r).rfind("│════════>M03.TXT", 0) == 0) return true;
+    return false;
+  })) << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
+}
+
+// tovelcfg on 24 lines: its colour test window from the title row on, and its first
+// prompt on the top line.
+TEST_F(TovelPane, ShortPaneShowsTovelcfgsTitleAndFirstPrompt) {
+  tmux("resize-window -t t -x 80 -y 24");
+  send_text("cd " + dir_ + " && " TOVELCFG_PATH " 2>/dev/null; echo status=$?");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return row_text(p, 0).find("[COLOR TEST WINDOW]") != std::string::npos; }))
+      << capture_text();
+  // Esc leaves each colour role; then the first prompt.
+  for (int i = 0; i < 8; ++i) send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) {
+    return row_text(p, 0).find("ENTER THE NAME OF THE ARC PROGRAM") != std::string::npos;
+  })) << capture_text();
+}
+
+// Standard input from /dev/null: the keys come from the terminal all the same.
+TEST_F(TovelPane, StandardInputThatIsNoTerminal) {
+  start_tovel("T.ARC </dev/null 2>/dev/null");
+  ASSERT_TRUE(wait_for(title_on_top)) << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
+}
+
+// TERM=vt100 has no colours: the PC is a monochrome one, so the marker and a tagged
+// member show in reverse video, the other members without it.
+TEST_F(TovelPane, TerminalWithoutColoursShowsTheMarkerAndTagsInReverse) {
+  start_tovel("T.ARC 2>/dev/null", "TERM=vt100 ");
+  ASSERT_TRUE(wait_for(title_on_top)) << capture_text();
+  send_key("Down");
+  send_key("Space");
+  // M02.TXT tagged, the marker on M03.TXT.
+  auto reverse_at = [](const Pane& p, const std::string& start, size_t column) {
+    for (size_t r = 0; r < p.size(); ++r)
+      if (row_text(p, r).rfind(start, 0) == 0 && column < p[r].size()) return p[r][column].reverse;
+    return false;
+  };
+  EXPECT_TRUE(wait_for([&](const Pane& p) {
+    return reverse_at(p, "│════════>M03.TXT", 1) && reverse_at(p, "│         M02.TXT", 10) &&
+           !reverse_at(p, "│         M04.TXT", 10);
+  })) << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
 }
 // F10 in tovel on a real terminal: the DOS prompt, DIR, the editing keys (Backspace,
 // F3 and F1 from the last line, Up for the ones before, Esc) and EXIT back to the

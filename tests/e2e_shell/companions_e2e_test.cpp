@@ -317,7 +317,7 @@ TEST_F(Companions, ArchiveNamesAndTypedCommentsOnThePcScreen) {
   use_real_companions();
   E2eRun result = run({"t.arc"},
                       "<Alt-X><dump extracted> "
-                      "<Ctrl-X><child><dump typing>\xc3\x84\xc3\x96\xc3\x9c \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"
+                      "<Ctrl-X><child><wait Type the new comment><dump typing>\xc3\x84\xc3\x96\xc3\x9c \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"
                       "<Enter><Enter></child><dump commented><Esc>");
   ASSERT_GE(result.dumps.size(), 3u) << result.output;
   const E2eScreen& extracted = result.dumps[0];

@@ -18,11 +18,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A failure ends with status 1, and the message the screen showed is on standard
+// error too once the terminal is given back.
 TEST_F(ShellE2e, MissingArchive) {
   E2eRun result = run({"nosuch.arc"}, "<dump>x");
-  EXPECT_EQ(0, result.status);
-  EXPECT_EQ("File " + dos_dir + "\\NOSUCH.ARC not found.", shown(result).row(0))
-      << shown(result).to_string();
+  EXPECT_EQ(1, result.status);
+  std::string message = "File " + dos_dir + "\\NOSUCH.ARC not found.";
+  EXPECT_EQ(message, shown(result).row(0)) << shown(result).to_string();
+  EXPECT_EQ(message + "\n", result.output);
+}
+
+TEST_F(ShellE2e, MissingDirectoryIsAFailureWithAMessage) {
+  for (const std::string& spec : {(dir / "no" / "such").string() + "/", std::string("Q:\\*.ARC")}) {
+    E2eRun result = run({spec}, "<dump>x");
+    EXPECT_EQ(1, result.status) << spec;
+    EXPECT_NE(std::string::npos, shown(result).row(0).find(" not found.")) << shown(result).to_string();
+    EXPECT_EQ(shown(result).row(0) + "\n", result.output);
+  }
+}
+
+// -h answers as --help; more than one argument gets the usage and status 2; without
+// TOVEL_FRONT=headless a run without a terminal says why it cannot start.
+TEST_F(ShellE2e, CommandLineHelpExtraArgumentsAndNoTerminal) {
+  E2eRun help = run({"-h"}, "");
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.output.rfind("Usage: tovel", 0)) << help.output;
+  EXPECT_TRUE(help.dumps.empty());
+  E2eRun extra = run({"a.arc", "b.arc"}, "");
+  EXPECT_EQ(2, extra.status);
+  EXPECT_NE(std::string::npos, extra.output.find("Usage: tovel")) << extra.output;
+  EXPECT_TRUE(extra.dumps.empty());
+  E2eRun plain = run({"a.arc"}, "", {"TOVEL_FRONT="});
+  EXPECT_EQ(2, plain.status);
+  EXPECT_NE(std::string::npos, plain.output.find("standard output is not a terminal")) << plain.output;
+  EXPECT_TRUE(plain.dumps.empty());
 }
 
 TEST_F(ShellE2e, NotAnArchiveOffersTheViewerAndEndsWithStatusOne) {
@@ -44,10 +73,11 @@ TEST_F(ShellE2e, CorruptArchive) {
   // A member header that stops after 10 of its 27 bytes.
   write_file("CUT.ARC", std::string("\x1a\x08NAME.TXT\0\0", 12));
   E2eRun result = run({"cut.arc"}, "<dump>x");
-  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(1, result.status);
   const E2eScreen& screen = shown(result);
   EXPECT_EQ(dos_dir + "\\CUT.ARC Archive file is corrupt.", screen.row(0)) << screen.to_string();
   EXPECT_EQ("Press any key to Exit", screen.row(1));
+  EXPECT_EQ(screen.row(0) + "\nPress any key to Exit\n", result.output);
 }
 
 TEST_F(ShellE2e, OutsideProgramChecks) {
@@ -63,8 +93,9 @@ TEST_F(ShellE2e, OutsideProgramChecks) {
   for (const Case& c : cases) {
     configure(programs(c.archiver, c.extractor));
     E2eRun result = run({"a.arc"}, "<dump>x");
-    EXPECT_EQ(0, result.status) << c.message;
+    EXPECT_EQ(1, result.status) << c.message;
     EXPECT_EQ(c.message, shown(result).row(0)) << shown(result).to_string();
+    EXPECT_EQ(std::string(c.message) + "\n", result.output);
     EXPECT_EQ(0x0B, shown(result).attr(0, 0));  // on the cleared command screen
   }
 }
@@ -85,7 +116,7 @@ TEST_F(ShellE2e, UnusableCapacityEndsInTheMemoryReport) {
     record.files_per_directory = c.files_per_directory;
     configure(record);
     E2eRun result = run({"a.arc"}, "<dump>x");
-    EXPECT_EQ(0, result.status) << c.figures;
+    EXPECT_EQ(1, result.status) << c.figures;
     const E2eScreen& screen = shown(result);
     EXPECT_EQ("Insufficient memory for current allocation scheme.", screen.row(0)) << screen.to_string();
     EXPECT_EQ(c.figures, screen.row(2));

@@ -1,4 +1,4 @@
-// Installing like any Linux program: every program's lone --help and --version, the
+// Installing like any Linux program: every program's lone --help (or -h) and --version, the
 // manual pages checked by the man page linters, and cmake --install into a temporary
 // prefix whose tovel, moved elsewhere and started from another directory, opens a real
 // archive with its own companions and never the build tree's.
@@ -76,10 +76,12 @@ TEST(HelpAndVersion, EveryProgramAnswersWithoutStartingThePc) {
     EXPECT_EQ(std::string(p.name) + " " + TOVEL_VERSION_TEXT + "\n", version.output);
     EXPECT_TRUE(version.dumps.empty());
 
-    E2eRun help = e2e_run({.program = p.path, .args = {"--help"}});
-    EXPECT_EQ(0, help.status);
-    EXPECT_EQ(0u, help.output.rfind(std::string("Usage: ") + p.name, 0)) << help.output;
-    EXPECT_TRUE(help.dumps.empty());
+    for (const char* word : {"--help", "-h"}) {
+      E2eRun help = e2e_run({.program = p.path, .args = {word}});
+      EXPECT_EQ(0, help.status) << word;
+      EXPECT_EQ(0u, help.output.rfind(std::string("Usage: ") + p.name, 0)) << word << ": " << help.output;
+      EXPECT_TRUE(help.dumps.empty());
+    }
   }
 }
 

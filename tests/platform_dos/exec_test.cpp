@@ -61,6 +61,21 @@ TEST_F(DosExec, LookupOrder) {
   EXPECT_EQ(found("nothing"), "error 2");
 }
 
+// The cheap check answers as the lookup does, whether the file goes by a usual
+// spelling of the name or only matches it case aside.
+TEST_F(DosExec, ProgramExistsAnswersAsTheLookup) {
+  make_dir("cur");
+  write_script("bin/pkarc", "exit 0");
+  write_script("bin/Pkxarc", "exit 0");
+  write_script("cur/LIST.COM", "exit 0");
+  write_file("bin/notexec", "x", 0644);
+  make_dir("bin/tooldir");
+  dos_chdir("cur");
+  const char* names[] = {"PKARC.EXE", "pkarc", "PKXARC.EXE", "list.com", "notexec", "tooldir",
+                         "nothing.exe", "\\bin\\pkarc.com", "t*", ""};
+  for (const char* name : names) EXPECT_EQ(dos_program_exists(name), found(name).rfind("error", 0) != 0) << name;
+}
+
 // A closing dot names the file without extension and no other: the bare host program
 // beside its .COM and .EXE, or nothing.
 TEST_F(DosExec, NameWithAClosingDotIsTheBareFileOnly) {

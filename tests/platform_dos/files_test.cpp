@@ -33,6 +33,39 @@ TEST_F(DosFiles, CreateWriteSeekRead) {
   EXPECT_NE(stat(host("new.txt").c_str(), &st), 0);
 }
 
+// A read-ahead handle reads, skips and ends as a plain one does, across its blocks.
+TEST_F(DosFiles, ReadAheadReadsAndSeeksAsAPlainHandle) {
+  std::string bytes;
+  for (int k = 0; k < 40000; ++k) bytes += char('a' + k * 7 % 26);
+  write_file("big", bytes);
+  uint16_t plain, ahead;
+  ASSERT_EQ(dos_open("big", DOS_OPEN_READ, &plain), 0);
+  ASSERT_EQ(dos_open_read_ahead("big", &ahead), 0);
+  // (seek origin, offset, bytes read then)
+  const struct { uint8_t origin; int32_t offset; uint16_t count; } steps[] = {
+      {DOS_SEEK_CURRENT, 0, 3},     {DOS_SEEK_CURRENT, 5, 27},    {DOS_SEEK_CURRENT, 9000, 1},
+      {DOS_SEEK_START, 8190, 10},   {DOS_SEEK_CURRENT, -20, 4},   {DOS_SEEK_START, 100, 20000},
+      {DOS_SEEK_END, -5, 30},       {DOS_SEEK_CURRENT, 50000, 8}, {DOS_SEEK_START, 39990, 100},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.offset);
+    uint32_t at_plain = 0, at_ahead = 0;
+    ASSERT_EQ(dos_seek(plain, step.offset, step.origin, &at_plain), 0);
+    ASSERT_EQ(dos_seek(ahead, step.offset, step.origin, &at_ahead), 0);
+    EXPECT_EQ(at_plain, at_ahead);
+    std::string a(step.count, '\0'), b(step.count, '\0');
+    uint16_t got_plain = 0, got_ahead = 0;
+    ASSERT_EQ(dos_read(plain, a.data(), step.count, &got_plain), 0);
+    ASSERT_EQ(dos_read(ahead, b.data(), step.count, &got_ahead), 0);
+    EXPECT_EQ(got_plain, got_ahead);
+    EXPECT_EQ(a.substr(0, got_plain), b.substr(0, got_ahead));
+  }
+  EXPECT_EQ(dos_seek(ahead, -100000, DOS_SEEK_CURRENT, nullptr), DOS_INVALID_FUNCTION);
+  EXPECT_EQ(dos_close(plain), 0);
+  EXPECT_EQ(dos_close(ahead), 0);
+  EXPECT_EQ(dos_open_read_ahead("missing", &ahead), DOS_FILE_NOT_FOUND);
+}
+
 TEST_F(DosFiles, OpenModesAndRefusals) {
   write_file("data", "abc");
   write_file("locked", "abc", 0444);

@@ -176,19 +176,53 @@ TEST_F(TerminalOnPipes, FlushSendsGlyphsOnEveryKindOfTerminal) {
   }
 }
 
+// Rows that moved up or down as a block are scrolled by the terminal (scroll region,
+// then index or reverse index): only the row that comes in is sent, in full.
+TEST_F(TerminalOnPipes, AScrolledBlockIsScrolledByTheTerminal) {
+  for (const char* type : {"xterm-256color", "tmux-256color"}) {
+    SCOPED_TRACE(type);
+    start(type);
+    auto write_row = [](int row, int number) {
+      std::string text = "member " + std::to_string(number);
+      for (size_t i = 0; i < text.size(); ++i) {
+        bios_set_cursor_pos(0, uint8_t(row), uint8_t(10 + i));
+        bios_write_cells(0, uint8_t(text[i]), 0x1F, 1);
+      }
+    };
+    for (int row = 3; row <= 23; ++row) write_row(row, row);
+    terminal_flush();
+    sent();
+    bios_scroll_up(1, 0x1F, 3, 0, 23, 79);
+    write_row(23, 24);
+    terminal_flush();
+    std::string up = sent();
+    EXPECT_NE(up.find("\033[4;24r"), std::string::npos) << up;
+    EXPECT_NE(up.find("member 24"), std::string::npos);
+    EXPECT_EQ(up.find("member 23"), std::string::npos);  // moved by the terminal, not sent
+    EXPECT_LT(up.size(), 140u);
+    bios_scroll_down(1, 0x1F, 3, 0, 23, 79);
+    write_row(3, 3);
+    terminal_flush();
+    std::string down = sent();
+    EXPECT_NE(down.find("\033M"), std::string::npos) << down;  // reverse index
+    EXPECT_NE(down.find("member 3"), std::string::npos);
+    EXPECT_EQ(down.find("member 4"), std::string::npos);
+    TearDown();
+    in_ = out_ = nullptr;
+  }
+}
+
 TEST_F(TerminalOnPipes, BitSevenBlinksOrBrightensTheBackground) {
   start("xterm-256color");
   draw_sample();  // 'B' in 0xCE: bright yellow on red, bit 7 set
   terminal_flush();
   std::string blinking = sent();
-  EXPECT_NE(blinking.find("\033[41m"), std::string::npos);
-  EXPECT_NE(blinking.find("5m"), std::string::npos);
-  EXPECT_NE(blinking.find("\033[93m"), std::string::npos);
+  EXPECT_NE(blinking.find("\033[5;93;41mB"), std::string::npos);  // blink, colours: one sequence
   bios_set_blink(0);
   terminal_flush();
   std::string bright = sent();
-  EXPECT_NE(bright.find("\033[101m"), std::string::npos);
-  EXPECT_EQ(bright.find("5m"), std::string::npos);
+  EXPECT_NE(bright.find("\033[93;101mB"), std::string::npos);
+  EXPECT_EQ(bright.find("\033[5;93"), std::string::npos);
 }
 
 TEST_F(TerminalOnPipes, MonochromeAttributesAsTheAdapterShowsThem) {
@@ -202,9 +236,9 @@ TEST_F(TerminalOnPipes, MonochromeAttributesAsTheAdapterShowsThem) {
   }
   terminal_flush();
   std::string out = sent();
-  EXPECT_NE(out.find("\033[0;4m"), std::string::npos);
-  EXPECT_NE(out.find("\033[97m\033[40mN"), std::string::npos);
-  EXPECT_NE(out.find("\033[47mR"), std::string::npos);
+  EXPECT_NE(out.find("\033[4;37;40mU"), std::string::npos);
+  EXPECT_NE(out.find("\033[m\033[97;40mN"), std::string::npos);  // underline off: sgr0 first
+  EXPECT_NE(out.find("\033[30;47mR"), std::string::npos);
   EXPECT_EQ(out.find('I'), std::string::npos);
 }
 
@@ -273,26 +307,30 @@ TEST_F(TerminalOnPipes, CtrlCOrEscTwiceAtTheNoticeEndTheProgram) {
 }
 
 // A terminal of 20 lines or more but fewer than the PC's shows a window of the PC
-// screen, with a hint until the first key; the hint comes once.
+// screen, with a hint until the first key (the hint comes once); the window starts at
+// the top, follows what is written, and Shift-Up and Shift-Down move it.
 TEST_F(TerminalOnPipes, ShortTerminalShowsPartOfThePcScreenWithAHintOnce) {
   start("xterm-256color", "24");
   draw_sample();
   terminal_flush();
   std::string first = sent();
-  const char* hint = "Showing 24 of 25 rows, following the cursor; a taller terminal shows them all.";
+  const char* hint = "Showing 24 of 25 rows; Shift-Up and Shift-Down move the view.";
   EXPECT_NE(first.find(hint), std::string::npos);
   EXPECT_EQ(first.find("This terminal is"), std::string::npos);
-  // The window starts at the bottom: row 0's corner is not shown, until the cursor
-  // goes there.
   EXPECT_NE(first.find('B'), std::string::npos);
-  EXPECT_EQ(first.find("\xE2\x95\x94"), std::string::npos);
-  bios_set_cursor_pos(0, 0, 1);
+  EXPECT_NE(first.find("\xE2\x95\x94"), std::string::npos);  // row 0's corner
+  // A line written on the bottom row, the cursor after it: the window goes down.
+  bios_set_cursor_pos(0, 24, 0);
+  bios_write_cells(0, 'Z', 0x07, 1);
+  bios_set_cursor_pos(0, 24, 1);
   terminal_flush();
-  EXPECT_NE(sent().find("\xE2\x95\x94"), std::string::npos);
-  type_bytes("a");
+  EXPECT_NE(sent().find('Z'), std::string::npos);
+  // Shift-Up brings row 0 back; the key after it is the program's.
+  type_bytes("\033[1;2Aa");
   uint16_t key = 0;
   ASSERT_EQ(read_key_soon(&key), 1);
   EXPECT_EQ(key, 0x1E61);
+  EXPECT_NE(sent().find("\xE2\x95\x94"), std::string::npos);
   terminal_invalidate();
   terminal_flush();
   EXPECT_EQ(sent().find("Showing"), std::string::npos);

@@ -80,7 +80,13 @@ std::vector<std::string> child_environment(const std::vector<std::string>& addit
     for (const std::string& addition : additions) replaced = replaced || name_of(addition) == name_of(entry);
     if (!replaced) env.push_back(entry);
   }
-  env.insert(env.end(), additions.begin(), additions.end());
+  // A later addition replaces an earlier one of the same name (a test's own setting
+  // over the runner's).
+  for (size_t i = 0; i < additions.size(); ++i) {
+    bool later = false;
+    for (size_t j = i + 1; j < additions.size(); ++j) later = later || name_of(additions[j]) == name_of(additions[i]);
+    if (!later) env.push_back(additions[i]);
+  }
   return env;
 }
 
