@@ -168,6 +168,33 @@ bool pattern_matches(const std::string& dos_pattern) {
   return dos_find_first(dos_pattern.c_str(), DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN, &find) == 0;
 }
 
+// Whether an existing host directory's DOS form fits, known without listing the
+// directories above it (which naming its components takes): when C: is the only
+// drive, the form is C:\ and a name of each component, and each has one of at most
+// 12 characters when every directory above can be read (an alias is longer only
+// in a directory of ten million names alike).
+bool surely_fits(const std::string& host_dir, size_t name_length) {
+  for (int d = 0; d < 26; ++d)
+    if (d != 2 && dos_world.drives[d].present) return false;
+  std::vector<std::string> names = dos_split(host_dir, '/');
+  size_t longest = 3 + names.size() * 13;  // "C:\" and the names, each with a "\" after it
+  struct stat st;
+  if (longest - 3 > dos_directory_size || longest + name_length >= dos_path_size || host_dir.empty() ||
+      host_dir[0] != '/' || stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+  std::string above = "/";
+  for (const std::string& name : names) {
+    if (name == "." || name == ".." || access(above.c_str(), R_OK) != 0) return false;
+    above = dos_host_join(above, name);
+  }
+  return true;
+}
+
+// Whether an existing host directory's DOS form fits with name_length characters after it.
+bool form_fits(const std::string& host_dir, size_t name_length) {
+  return surely_fits(host_dir, name_length) || fits(dos_form(host_dir), name_length);
+}
+
 // Whether the typed text is a DOS path already that DOS takes as it stands for what it
 // names on the host: every component an 8.3 name or alias as typed (nothing DOS
 // would cut or refuse, no "." or ".."), found in the host directory meant (and as the
@@ -185,7 +212,7 @@ bool dos_takes_as_typed(const std::string& typed, const std::string& host_dir, c
   DosPath resolved;
   if (dos_resolve(typed.c_str(), &resolved) != 0 || dos_host_dir(resolved.drive, resolved.dir) != host_dir) return false;
   if (!host_name.empty() && resolved.host != host_name) return false;
-  return fits(dos_form(host_dir), name_length);
+  return form_fits(host_dir, name_length);
 }
 
 }  // namespace
@@ -238,7 +265,7 @@ int dos_reach_current_directory() {
   std::string here = dos_host_cwd();
   size_t root_length;
   uint8_t holding = dos_drive_holding(here, &root_length);
-  if (!fits(dos_form(here), 0)) {
+  if (!form_fits(here, 0)) {
     int d = add_drive(here);
     if (d < 0) return DOS_PATH_NOT_FOUND;
     keep_drive(d);
@@ -252,5 +279,5 @@ int dos_reach_current_directory() {
     dos_world.current = holding;
     dos_world.drives[holding].cwd = dos_split_host(here, root_length);
   }
-  return fits(dos_form(here), 0) ? 0 : DOS_PATH_NOT_FOUND;
+  return form_fits(here, 0) ? 0 : DOS_PATH_NOT_FOUND;
 }

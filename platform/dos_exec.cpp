@@ -260,7 +260,7 @@ static std::vector<std::string> child_environment(const std::string& program, co
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.push_back(*e);
   std::string path = dos_world.host_path;
-  if (!dos_world.companion_host.empty()) path += (path.empty() ? "" : ":") + dos_world.companion_host;
+  if (!dos_companion_host().empty()) path += (path.empty() ? "" : ":") + dos_companion_host();
   put(&env, "PATH", path, false);
   for (const DosVariable& v : dos_world.added)
     put(&env, v.name, v.name == "PATH" ? host_path_list(v.value) : v.value, true);
@@ -305,11 +305,11 @@ static void split_words(const std::string& tail, std::vector<std::string>* argv)
 
 // Whether a program file lies in the companion directory; real gets its real path.
 static bool in_companion_dir(const std::string& host, char (&real)[PATH_MAX]) {
-  if (dos_world.companion_host.empty()) return false;
+  if (dos_companion_host().empty()) return false;
   if (realpath(host.c_str(), real) == nullptr) return false;
   std::string dir = real;
   dir.erase(dir.find_last_of('/'));
-  return dir == dos_world.companion_host;
+  return dir == dos_companion_host();
 }
 
 // The host form of a word of a host program's tail that names an existing DOS file or

@@ -117,6 +117,7 @@ static void put_variable(std::vector<DosVariable>* list, const std::string& name
 // entry and the companion directory, so they are made when the environment is first
 // asked for (most companion runs never ask).
 static bool environment_pending = false;
+static bool companion_pending = false;
 
 // The DOS environment: the host's, PATH in DOS form with the companion directory
 // last, COMSPEC naming the companion interpreter when the host has none.
@@ -132,9 +133,20 @@ static void set_up_environment() {
     if (name == dos_names_variable || name == dos_directories_variable || name == dos_line_variable) continue;
     dos_world.environment.push_back(DosVariable{name, eq + 1});
   }
-  dos_world.companion_host = find_companion_dir();
+  dos_world.companion_host.clear();
   dos_world.companion_dos.clear();
+  companion_pending = true;
   environment_pending = true;
+}
+
+// The companion directory in host form ("" none), found when first asked for: most
+// companion runs start no program and never ask.
+const std::string& dos_companion_host() {
+  if (companion_pending) {
+    companion_pending = false;
+    dos_world.companion_host = find_companion_dir();
+  }
+  return dos_world.companion_host;
 }
 
 // PATH, COMSPEC and the companion directory's DOS form, once.
@@ -142,8 +154,8 @@ static void complete_environment() {
   if (!environment_pending) return;
   environment_pending = false;
   char dos[PATH_MAX];
-  if (!dos_world.companion_host.empty() &&
-      dos_path_from_host(dos_world.companion_host.c_str(), dos, sizeof dos) == 0)
+  const std::string& companion = dos_companion_host();
+  if (!companion.empty() && dos_path_from_host(companion.c_str(), dos, sizeof dos) == 0)
     dos_world.companion_dos = dos;
   std::string dos_path = dos_path_list(dos_world.host_path);
   if (!dos_world.companion_dos.empty()) {

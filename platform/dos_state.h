@@ -188,6 +188,8 @@ std::vector<std::string> dos_split(const std::string& text, char separator);
 std::vector<std::string> dos_split_host(const std::string& path, size_t length);
 // The host path of the current directory of the current drive.
 std::string dos_host_cwd();
+// The companion directory in host form, "" when there is none.
+const std::string& dos_companion_host();
 // The current drive and each drive's current directory as text for a started program
 // ("D;C=hexdir;D=hexdir"), and the start from it: drives that exist take the
 // directories that exist below their roots; the current drive is taken when the host's
