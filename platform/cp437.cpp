@@ -157,6 +157,8 @@ void host_text_start() { std::setlocale(LC_CTYPE, ""); }
 static bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 std::string host_text(std::string_view dos) {
+  // Printable ASCII, as most names are, stands for itself in every locale.
+  if (std::all_of(dos.begin(), dos.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) return std::string(dos);
   bool utf8 = locale_is_utf8();
   std::string out;
   out.reserve(dos.size());

@@ -222,6 +222,10 @@ ArcDirectory arc_read_directory(const ArcReadAt& read_at, uint64_t file_size) {
   };
   std::vector<Level> levels;  // the subdirectories the walk is in
   bool arc7 = false;
+  // Room for as many members as the file can hold (a header takes at least 25 bytes),
+  // up to a bound: growing the list a member at a time copies it again and again, and
+  // room never used costs no memory.
+  dir.members.reserve(static_cast<size_t>(std::min<uint64_t>(file_size / 25 + 1, 1 << 16)));
   for (;;) {
     while (!levels.empty() && offset >= levels.back().end) levels.pop_back();
     dir.end_offset = offset;

@@ -407,8 +407,13 @@ void test(Run& run, const ArcMember& m, int* errors) {
   std::string name = shown_name(run, m);
   int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
-    std::fprintf(run.messages, "  %-10s %s  %-8s  ok\n", "Testing", arc_shown(name, 12).c_str(),
-                 arc_method_name(m.header.type));
+    // The line of "  %-10s %s  %-8s  ok\n", put together by hand: one for every member.
+    std::string line = "  Testing    " + arc_shown(name, 12) + "  ";
+    const char* method = arc_method_name(m.header.type);
+    line += method;
+    line.append(8 - std::min<size_t>(8, std::strlen(method)), ' ');
+    line += "  ok\n";
+    std::fwrite(line.data(), 1, line.size(), run.messages);
     return;
   }
   std::fflush(stdout);
