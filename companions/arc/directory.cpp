@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -262,7 +263,7 @@ ArcDirectory arc_read_directory(const ArcReadAt& read_at, uint64_t file_size) {
       } else {
         member.directory = levels.empty() ? 0 : levels.back().directory;
         offset = member.offset + h.size;
-        dir.members.push_back(member);
+        dir.members.push_back(std::move(member));
         continue;
       }
     }

@@ -95,9 +95,13 @@ int arc_expand(const ArcHeader& header, std::span<const uint8_t> data,
 
 int arc_expand_from(const ArcHeader& header, uint64_t size, const ArcReadAt& read_at, const std::string& password,
                     const ArcWrite& write, size_t window) {
+  // The window's room is kept for the thread's next member: a member of a few bytes
+  // must not pay for making and clearing it.
+  static thread_local std::vector<uint8_t> room;
   Window w;
   w.read_at = &read_at;
   w.password = password;
+  w.bytes.swap(room);
   w.bytes.resize(std::max<size_t>(window, arc_min_window));
   ExpandInput in;
   in.left = size;
@@ -106,6 +110,7 @@ int arc_expand_from(const ArcHeader& header, uint64_t size, const ArcReadAt& rea
   in.data = w.bytes.data();
   if (size > 0) slide_window(in, 0, 1);
   int result = expand_input(header, in, write);
+  w.bytes.swap(room);
   return w.failed ? arc_read_failed : result;
 }
 

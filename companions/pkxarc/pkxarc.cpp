@@ -408,7 +408,8 @@ void test(Run& run, const ArcMember& m, int* errors) {
   int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
     // The line of "  %-10s %s  %-8s  ok\n", put together by hand: one for every member.
-    std::string line = "  Testing    " + arc_shown(name, 12) + "  ";
+    static std::string line;  // its room kept from member to member
+    line.assign("  Testing    ").append(arc_shown(name, 12)).append("  ");
     const char* method = arc_method_name(m.header.type);
     line += method;
     line.append(8 - std::min<size_t>(8, std::strlen(method)), ' ');
