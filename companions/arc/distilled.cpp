@@ -36,13 +36,15 @@ constexpr const char* distance_codes[64] = {
     "11110000", "11111000", "11110100", "11111100", "11110010", "11111010", "11110110", "11111110",
     "11110001", "11111001", "11110101", "11111101", "11110011", "11111011", "11110111", "11111111"};
 
-// For every 8 bits that may follow, the high part they start with and its length.
+// For every 8 bits that may follow, the high part they start with and its length
+// (made as the program is built: a run that distils nothing pays nothing for it).
 struct DistanceTable {
-  uint8_t high[256];
-  uint8_t bits[256];
-  DistanceTable() {
+  uint8_t high[256] = {};
+  uint8_t bits[256] = {};
+  constexpr DistanceTable() {
     for (int h = 0; h < 64; ++h) {
-      int length = static_cast<int>(std::strlen(distance_codes[h]));
+      int length = 0;
+      while (distance_codes[h][length] != '\0') ++length;
       unsigned code = 0;
       for (int i = 0; i < length; ++i) code |= static_cast<unsigned>(distance_codes[h][i] - '0') << i;
       for (unsigned rest = 0; rest < (1u << (8 - length)); ++rest) {
@@ -52,7 +54,7 @@ struct DistanceTable {
     }
   }
 };
-const DistanceTable distance_table;
+constexpr DistanceTable distance_table;
 
 // Low bits of a distance once `p` bytes are out: the largest k (1 to 7) with
 // p + 60 >= 2^(k + 5), or 0.

@@ -142,4 +142,24 @@ TEST_F(DosArguments, DeepCurrentDirectory) {
   }
 }
 
+// With C: the only drive, a name in the current directory stays as typed while DOS can
+// name that directory (C:\TMP\DOS_TE~1 and up to five names of eight below it); one
+// level deeper the directory gets a drive of its own.
+TEST_F(DosArguments, CurrentDirectoryOnDriveCAlone) {
+  std::string dir = ".";
+  for (int depth = 0; depth <= 6; ++depth) {
+    if (depth > 0) {
+      dir += "/deepdir" + std::string(1, char('a' + depth));
+      make_dir(dir);
+    }
+    write_file(dir + "/x.arc");
+    unsetenv("TOVEL_DRIVES");
+    ASSERT_EQ(chdir(host(dir).c_str()), 0);
+    dos_start_plain();
+    EXPECT_EQ(argument("x.arc"), depth <= 5 ? "=" : "D:\\X.ARC") << depth;
+    EXPECT_EQ(dos_reach_current_directory(), 0) << depth;
+    EXPECT_EQ(dos_get_drive(), depth <= 5 ? 2 : 3) << depth;
+  }
+}
+
 }  // namespace
