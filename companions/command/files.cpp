@@ -76,18 +76,20 @@ std::string listing_line(const DosFind& find) {
   return line;
 }
 
-// Lines on the console, with a pause after each screenful when asked (DIR /P).
+// Lines on the console, with a pause when asked (DIR /P) before a line that would not
+// fit on a screenful, so that the listing's end never waits for a key.
 struct Pager {
   bool pause;
   int shown = 0;
   void line(const std::string& text) {
-    say(text);
-    if (pause && ++shown >= console_rows() - 2) {
+    if (pause && shown >= console_rows() - 2) {
       say_inline(msg::press_a_key);
       wait_for_key();
       say("");
       shown = 0;
     }
+    say(text);
+    ++shown;
   }
 };
 

@@ -3,6 +3,7 @@
 
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/dos.h"
@@ -218,6 +219,25 @@ const InternalCase internal_cases[] = {
     {"ECHO piped| second > OUT.TXT", "", "", {{"OUT.TXT", "second \npiped\n"}}},
     {"PAUSE < B.TXT", "Press any key to continue . . .\n", "", {}},
 };
+
+// DIR /P pauses before a line that would not fit on the screen (23 lines of 25),
+// never after the listing's last line.
+TEST_F(CommandTool, DirPausesOnlyWhenMoreFollows) {
+  for (int files : {17, 18}) {  // with the header, . and .. and the total, 23 and 24 lines
+    std::string sub = "P" + std::to_string(files);
+    mkdir(path(sub).c_str(), 0755);
+    for (int i = 0; i < files; ++i) write_file(sub + "/F" + std::to_string(i) + ".TXT", "x");
+    std::string out = line("DIR " + sub + " /P", "k").out;
+    size_t pause = out.find("Press any key");
+    if (files == 17) {
+      EXPECT_EQ(pause, std::string::npos) << out;
+    } else {
+      ASSERT_NE(pause, std::string::npos) << out;
+      EXPECT_EQ(std::count(out.begin(), out.begin() + long(pause), '\n'), 23) << out;
+      EXPECT_NE(out.find("File(s)", pause), std::string::npos) << out;
+    }
+  }
+}
 
 TEST_F(CommandTool, InternalCommands) {
   for (const InternalCase& c : internal_cases) {
