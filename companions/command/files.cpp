@@ -154,6 +154,14 @@ bool copy_operands(const std::vector<std::string>& names, std::vector<std::strin
   return true;
 }
 
+// Says why a copy's target could not be opened: its directory or drive missing, or
+// the file refused.
+void say_target_error(int error) {
+  say_error(error == DOS_PATH_NOT_FOUND  ? msg::invalid_directory
+            : error == DOS_INVALID_DRIVE ? msg::invalid_drive
+                                         : msg::access_denied);
+}
+
 // Copies one file, its stamp kept, through a replacement: the target holds its old
 // content or the whole new one, never a part. false (said) when it fails.
 bool copy_file(const std::string& file, const std::string& destination) {
@@ -162,8 +170,8 @@ bool copy_file(const std::string& file, const std::string& destination) {
     return false;
   }
   uint16_t out;
-  if (dos_replace_open(destination.c_str(), &out) != 0) {
-    say_error(msg::access_denied);
+  if (int error = dos_replace_open(destination.c_str(), &out); error != 0) {
+    say_target_error(error);
     return false;
   }
   if (!append_file(file, out, true)) {
@@ -178,10 +186,9 @@ bool copy_file(const std::string& file, const std::string& destination) {
 
 // A copy of several files into one (sources joined by "+", or a pattern into a file).
 int copy_joined(const std::vector<std::string>& sources, const std::string& target) {
-  std::string target_full = full_path(target);
   uint16_t out;
-  if (target_full.empty() || dos_replace_open(target.c_str(), &out) != 0) {
-    say_error(msg::access_denied);
+  if (int error = dos_replace_open(target.c_str(), &out); error != 0) {
+    say_target_error(error);
     say_copied(0);
     return 1;
   }

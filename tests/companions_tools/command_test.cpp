@@ -184,6 +184,8 @@ const InternalCase internal_cases[] = {
     {"COPY *.TXT ALL.DOC", "        1 File(s) copied\n", "", {{"ALL.DOC", "alpha\nbeta\n"}}},
     {"COPY A.TXT A.TXT", "        0 File(s) copied\n", "File cannot be copied onto itself\n", {{"A.TXT", "alpha\n"}}},
     {"COPY NOPE.TXT SUB", "        0 File(s) copied\n", "File not found\n", {}},
+    {"COPY A.TXT NODIR\\A.TXT\nCOPY A.TXT+B.TXT NODIR\\C.TXT\nCOPY A.TXT Q:", "        0 File(s) copied\n        0 File(s) copied\n        0 File(s) copied\n",
+     "Invalid directory\nInvalid directory\nInvalid drive specification\n", {{"NODIR", "<none>"}}},
     {"DEL A.TXT", "", "", {{"A.TXT", "<none>"}, {"B.TXT", "beta\n"}}},
     {"ERASE *.TXT", "", "", {{"A.TXT", "<none>"}, {"B.TXT", "<none>"}}},
     {"DEL NOPE.TXT", "", "File not found\n", {}},
