@@ -7,7 +7,7 @@
 // One archive member in memory: the member header from its type byte on, then the tag
 // word. 30 bytes with no padding, as the table's size is counted in these records.
 struct [[gnu::packed]] ArcEntry {
-  uint8_t method;      // header type 1-9, the compression method
+  uint8_t method;      // header type 1-11, the compression method
   char name[13];       // 8.3 name, NUL-terminated
   uint32_t size;       // compressed size (the member data that follows the header)
   uint16_t date;       // DOS date
@@ -26,8 +26,9 @@ enum ReadResult : int16_t {
   read_no_access = 3,
 };
 
-// Texts of the COMPRESSION column, indexed by header type 0-9.
-extern const char* const method_names[10];
+// Texts of the COMPRESSION column, indexed by header type 0-11 (10 and 11 are PAK's).
+constexpr int method_name_count = 12;
+extern const char* const method_names[method_name_count];
 // Failure texts indexed by the reader's result 1-3 (index 0 is empty).
 extern const char* const reader_messages[4];
 
@@ -39,7 +40,11 @@ constexpr int normalised_name_length = 12;
 // table when it holds files_per_archive - 1 members; the headers after them are still
 // walked (their data is not read) to count them: shell.member_count is the number of
 // members that pass the mask, those left out included. Tag words are never written.
-// Returns a ReadResult, which only the members in the table decide.
+// Returns a ReadResult, which only the members in the table decide. Information items
+// are passed over and the members of subdirectory entries listed; an archive behind
+// other bytes is found. Damage after the first header gives read_corrupt with the
+// members before it listed (not one cut short); a header type no extractor reads gives
+// read_not_archive.
 int16_t read_archive(const char* archive_name);
 
 // Zero-fills every slot of the entry table, tag words included, for a newly selected

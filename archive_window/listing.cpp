@@ -69,8 +69,8 @@ void draw_separator() {
 
 void draw_entry(int16_t row, int16_t index) {
   const ArcEntry& entry = shell.entry_table[index];
-  // The reader only keeps header types 1-9; anything else shows no method name.
-  const char* method = entry.method < 10 ? method_names[entry.method] : "";
+  // The reader only keeps header types 1-11; anything else shows no method name.
+  const char* method = entry.method < method_name_count ? method_names[entry.method] : "";
   print_at(row, 1, colour(entry.tag != 0 ? role_highlight_bar : role_main_window),
            "         %-13.13s  %8.1ld  %8.8s  %8.8s  %8.1ld  %8.8s", entry.name, entry.size,
            date_text(8, entry.date), time_text(8, entry.time), entry.length, method);

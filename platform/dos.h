@@ -359,6 +359,26 @@ int dos_replace_commit(uint16_t handle, DosFlush flush = DosFlush::now);
 // Flushes the file systems that hold names committed with DosFlush::at_exit since the
 // last call. Runs at exit too.
 void dos_replace_flush();
+// A new file written whole, for many small files made side by side (pkxarc's
+// extraction): what dos_replace_open, dos_write, dos_set_stamp and dos_replace_commit
+// with DosFlush::at_exit do for a name that does not exist, with the work on the host
+// in dos_new_file_write, which may run on any thread. dos_new_file_begin takes the DOS
+// path on the thread that uses the other services and creates nothing: 0, an error
+// as dos_replace_open's, or DOS_FILE_EXISTS when the name exists (or the file cannot
+// be made this way): dos_replace_open then does it. dos_new_file_write creates the
+// file unnamed (or under a scratch name), writes it, stamps it and links it in, and
+// with start_writing has the host start writing it to disk at once (for files made on
+// several threads, so the flush at exit finds little left; on one CPU it only costs);
+// result 0, DOS_ACCESS_DENIED (nothing is left: no name, no scratch file), or
+// DOS_FILE_EXISTS when the name was taken meanwhile.
+struct DosNewFile {
+  int dir_fd = -1;      // the directory, kept open for the run
+  char name[64] = {};   // the new name in it
+  unsigned mode = 0;    // host permissions (within the umask)
+  int64_t stamp = 0;    // host modification time
+};
+int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFile* file);
+int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size, bool start_writing = false);
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
 

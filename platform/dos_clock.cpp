@@ -56,6 +56,10 @@ void dos_stamp_from_time(time_t t, uint16_t* time, uint16_t* date) {
 }
 
 // A DOS stamp as a host time (fields out of range are carried over as mktime does).
+// mktime looks at the time zone file at every call, so the start of the last hour it
+// gave is kept: a stamp in the same hour is that plus its minutes and seconds, taken
+// when the local time of the result reads back as the stamp (not across a change of
+// the clocks).
 time_t dos_time_from_stamp(uint16_t time, uint16_t date) {
   struct tm p = {};
   p.tm_year = (date >> 9) + 80;
@@ -65,5 +69,19 @@ time_t dos_time_from_stamp(uint16_t time, uint16_t date) {
   p.tm_min = (time >> 5) & 63;
   p.tm_sec = (time & 31) * 2;
   p.tm_isdst = -1;
-  return mktime(&p);
+  thread_local uint32_t kept_hour = 0xFFFFFFFF;  // date << 5 | hour of the hour kept
+  thread_local time_t kept_start = 0;
+  uint32_t hour = uint32_t(date) << 5 | uint32_t(time >> 11);
+  if (hour == kept_hour && p.tm_min < 60 && p.tm_sec < 60) {
+    time_t t = kept_start + p.tm_min * 60 + p.tm_sec;
+    struct tm back;
+    if (localtime_r(&t, &back) != nullptr && back.tm_min == p.tm_min && back.tm_sec == p.tm_sec &&
+        back.tm_hour == p.tm_hour && back.tm_mday == p.tm_mday && back.tm_mon == p.tm_mon && back.tm_year == p.tm_year)
+      return t;
+  }
+  int minutes = p.tm_min, seconds = p.tm_sec;
+  time_t t = mktime(&p);
+  kept_start = t - minutes * 60 - seconds;
+  kept_hour = t != time_t(-1) && p.tm_min == minutes && p.tm_sec == seconds ? hour : 0xFFFFFFFF;
+  return t;
 }

@@ -343,14 +343,15 @@ int dos_get_stamp(uint16_t handle, uint16_t* time, uint16_t* date) {
   return 0;
 }
 
-// 57h, AL=1: sets the stamp now and again at close, so that later writes keep it.
+// 57h, AL=1: sets the stamp now and again at close, so that later writes keep it. A
+// replacement's new file is stamped once, when it is committed.
 int dos_set_stamp(uint16_t handle, uint16_t time, uint16_t date) {
   DosHandle* h = open_handle(handle);
   if (h == nullptr) return DOS_INVALID_HANDLE;
   h->stamp_set = true;
   h->time = time;
   h->date = date;
-  return apply_stamp(h->fd, time, date);
+  return h->replacement >= 0 ? 0 : apply_stamp(h->fd, time, date);
 }
 
 // 41h: deletes a file that is not read-only.

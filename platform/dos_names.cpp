@@ -2,6 +2,7 @@
 // file-control-block form and its wildcard matching, and directory listings.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -232,6 +233,8 @@ struct KeptDirectory {
   // left out (dangling, or to something else) at every check.
   std::set<std::string> links, other_links;
   std::set<std::string> touched;  // names the watch reported since the last check
+  std::set<std::string> expected; // names this process is making, not reported yet
+  std::set<std::string> made;     // of the touched, names reported made as it made them
   int watch = -1;                 // the inotify watch, -1 none
   struct timespec status_changed = {}, modified = {};  // the directory's times then
   bool settled = false;           // listed after the tick of its last change
@@ -306,6 +309,8 @@ static void read_reports() {
     ssize_t n = read(watch_fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
+    // Room left for another report: the queue was empty then.
+    bool drained = size_t(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer;
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
       at += ssize_t(sizeof(struct inotify_event) + event->len);
@@ -328,12 +333,22 @@ static void read_reports() {
         // A directory that changes a lot while no one looks is read again instead.
         if (kept.touched.size() >= touched_limit) {
           kept.touched.clear();
+          kept.made.clear();
           kept.listed = false;
         } else {
           kept.touched.insert(event->name);
         }
+        // A file this process made, reported as made, needs no look at it; any later
+        // report of the name takes that back.
+        bool made = kept.expected.erase(event->name) != 0 && (event->mask & (IN_CREATE | IN_MOVED_TO)) &&
+                    !(event->mask & IN_ISDIR) && kept.listed;
+        if (made)
+          kept.made.insert(event->name);
+        else
+          kept.made.erase(event->name);
       }
     }
+    if (drained) return;
   }
 }
 
@@ -458,6 +473,8 @@ static KeptDirectory* list_afresh(const std::string& path, bool plain_only) {
   // instance, whose closing at exit costs milliseconds.
   if (kept.last_use != 0) watch_directory(&kept, key, path);
   kept.touched.clear();
+  kept.made.clear();
+  kept.expected.clear();
   kept.links.clear();
   kept.other_links.clear();
   std::vector<RawEntry> read;
@@ -500,8 +517,8 @@ static int entry_kind(const std::string& path, const std::string& name, bool* li
 static void look_again(KeptDirectory* kept, const std::string& path, const std::set<std::string>& names,
                        std::vector<DosEntry>* added) {
   for (const std::string& host : names) {
-    bool link;
-    int kind = entry_kind(path, host, &link);
+    bool link = false;
+    int kind = kept->made.erase(host) != 0 ? 0 : entry_kind(path, host, &link);
     kept->links.erase(host);
     kept->other_links.erase(host);
     if (link) (kind >= 0 ? kept->links : kept->other_links).insert(host);
@@ -551,10 +568,19 @@ static void take_changes(KeptDirectory* kept, const std::string& path, bool ever
 // entry, or all of them.
 enum class Need { plain_name, entry, every_entry };
 
+// The directory current_directory looked at last, by host path.
+static std::string last_path;
+static DirectoryKey last_key;
+
 static KeptDirectory* current_directory(const std::string& path, Need need) {
-  read_reports();
+  // The times first, then the reports: a change made meanwhile (by another thread or
+  // process) is then among the reports, instead of moving the times unreported.
   struct stat self;
+  last_path.clear();
   if (stat(path.c_str(), &self) != 0) return nullptr;
+  last_path = path;
+  last_key = {self.st_dev, self.st_ino};
+  read_reports();
   auto found = kept_directories.find({self.st_dev, self.st_ino});
   if (found != kept_directories.end() && found->second.listed) {
     KeptDirectory& kept = found->second;
@@ -563,8 +589,11 @@ static KeptDirectory* current_directory(const std::string& path, Need need) {
     };
     bool unmoved = same(self.st_ctim, kept.status_changed) && same(self.st_mtim, kept.modified);
     // Watched: the reports tell what changed; times that moved without one mean a
-    // change the watch does not see (another machine's, on a network file system).
-    bool fresh = kept.watch >= 0 ? unmoved || !kept.touched.empty() : unmoved && kept.settled;
+    // change the watch does not see (another machine's, on a network file system),
+    // unless names this process is making explain them (the times of a new name move
+    // a moment before its report comes).
+    bool fresh = kept.watch >= 0 ? unmoved || !kept.touched.empty() || !kept.expected.empty()
+                                 : unmoved && kept.settled;
     if (fresh) {
       // Links just looked at while naming need no second look.
       bool every_link = need == Need::every_entry && kept.named;
@@ -605,6 +634,18 @@ static int plain_holder(const KeptDirectory& kept, const std::string& path, cons
   if (best == nullptr) return 0;
   *entry = DosEntry{best->host, dos, best_kind == 1};
   return 1;
+}
+
+// A watched directory's record keeps the name until its report comes; one not
+// watched is read again anyway once its times move.
+bool dos_directory_expect(const std::string& host_dir, const std::string& host, dev_t* device, ino_t* inode) {
+  if (host_dir != last_path) return false;
+  *device = last_key.first;
+  *inode = last_key.second;
+  auto found = kept_directories.find(last_key);
+  if (found != kept_directories.end() && found->second.watch >= 0 && found->second.expected.size() < touched_limit)
+    found->second.expected.insert(host);
+  return true;
 }
 
 // Regular files and directories of a host directory, with their DOS names.

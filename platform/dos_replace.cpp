@@ -1,6 +1,8 @@
 // Replacing a file: the new content in the target's directory (unnamed where the host
 // allows it, else under a unique hidden scratch name), flushed, and put in place with
 // one rename over the old file; the directory is flushed after it.
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -79,7 +81,7 @@ int create_new_file(Replacement* r) {
   r->fd = openat(r->dir_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, r->keep_mode ? 0600 : r->new_mode);
   if (r->fd >= 0) return 0;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return replace_error();
-  static unsigned count = 0;
+  static std::atomic<unsigned> count{0};
   for (int tries = 0; tries < 100; ++tries) {
     r->scratch = std::string(scratch_prefix) + std::to_string(getpid()) + "." + std::to_string(++count);
     dos_fault_point();
@@ -134,22 +136,68 @@ int finish_committed(Replacement* r, bool flush_now) {
   return 0;
 }
 
+// Puts the new file in place under its name: an unnamed one is linked in (through a
+// scratch name when it replaces a file), a scratch name is renamed. Result 0 or the
+// DOS error; the descriptors stay open, and a scratch name left is in r->scratch.
+int put_in_place(Replacement* r) {
+  if (r->scratch.empty()) {
+    // Unnamed: a new target is linked in under its own name at once; an existing one
+    // is replaced through a scratch name, renamed over it right away.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", r->fd);
+    static std::atomic<unsigned> count{0};
+    std::string name = r->target_exists ? std::string(scratch_prefix) + std::to_string(getpid()) + ".l" +
+                                              std::to_string(++count)
+                                        : r->name;
+    dos_fault_point();
+    if (linkat(AT_FDCWD, self, r->dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return replace_error();
+    if (!r->target_exists) return 0;
+    r->scratch = name;
+  }
+  dos_fault_point();
+  int renamed = r->target_exists
+                    ? renameat(r->dir_fd, r->scratch.c_str(), r->dir_fd, r->name.c_str())
+                    : renameat2(r->dir_fd, r->scratch.c_str(), r->dir_fd, r->name.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0 && !r->target_exists && (errno == EINVAL || errno == ENOSYS)) {
+    struct stat st;
+    renamed = fstatat(r->dir_fd, r->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                  ? (errno = EEXIST, -1)
+                  : renameat(r->dir_fd, r->scratch.c_str(), r->dir_fd, r->name.c_str());
+  }
+  if (renamed != 0) return replace_error();
+  r->scratch.clear();
+  return 0;
+}
+
+// Directories kept open for new files written whole, by host path, with the
+// directory's identity when it was opened (a path may come to name another one).
+struct OpenDirectory {
+  std::string path;
+  int fd;
+  dev_t device;
+  ino_t inode;
+};
+std::vector<OpenDirectory> open_directories;
+constexpr size_t open_directory_limit = 16;
+
 }  // namespace
 
 // The host file a DOS path names for a writer: a link stands for the file it names.
-int dos_replace_target(const char* path, DosReplaceTarget* target) {
+int dos_replace_target(const char* path, DosReplaceTarget* target, bool new_only) {
   DosPath resolved;
   int error = dos_resolve(path, &resolved);
   if (error != 0) return error;
   char fcb[11];
   if (resolved.given.empty()) return DOS_ACCESS_DENIED;
   if (dos_component_fcb(dos_last_name(resolved), fcb) != 0) return DOS_PATH_NOT_FOUND;
+  if (new_only && !resolved.host.empty()) return DOS_FILE_EXISTS;
   if (!resolved.host.empty() && resolved.directory) return DOS_ACCESS_DENIED;
   target->dir = dos_host_dir(resolved.drive, resolved.dir);
   target->name = resolved.host.empty() ? dos_created_name(resolved.given) : resolved.host;
   target->exists = false;
   std::string host = dos_host_join(target->dir, target->name);
   struct stat& st = target->st;
+  if (new_only) return 0;
   if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? 0 : replace_error();
   if (S_ISLNK(st.st_mode)) {
     char real[PATH_MAX];
@@ -204,6 +252,70 @@ int dos_replace_open(const char* path, uint16_t* handle) {
   return error;
 }
 
+// The directory stays open for the run, so each new file costs no opening of it;
+// its file system is flushed at exit.
+int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFile* file) {
+  DosReplaceTarget target;
+  int error = dos_replace_target(path, &target, true);
+  if (error != 0) return error;
+  const std::string& dir = target.dir;
+  if (target.name.size() >= sizeof file->name) return DOS_FILE_EXISTS;
+  struct stat st = {};
+  if (!dos_directory_expect(dir, target.name, &st.st_dev, &st.st_ino) && stat(dir.c_str(), &st) != 0)
+    return replace_error();
+  auto kept = std::find_if(open_directories.begin(), open_directories.end(),
+                           [&](const OpenDirectory& d) { return d.path == dir; });
+  if (kept == open_directories.end() || kept->device != st.st_dev || kept->inode != st.st_ino) {
+    if (kept == open_directories.end() && open_directories.size() >= open_directory_limit) return DOS_FILE_EXISTS;
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return replace_error();
+    remove_stale_scratch(fd, dir);
+    flush_later(fd);
+    // A path that names another directory now: the old descriptor stays open (files
+    // under way may still go into it) until the process ends.
+    if (kept == open_directories.end())
+      kept = open_directories.insert(open_directories.end(), OpenDirectory{dir, fd, st.st_dev, st.st_ino});
+    else
+      *kept = OpenDirectory{dir, fd, st.st_dev, st.st_ino};
+  }
+  file->dir_fd = kept->fd;
+  std::memcpy(file->name, target.name.c_str(), target.name.size() + 1);
+  file->mode = dos_new_file_mode;
+  file->stamp = int64_t(dos_time_from_stamp(time, date));
+  return 0;
+}
+
+// Created, written, stamped and linked in as a replacement of a new name is; touches
+// nothing shared but the fault-point count, so it runs on any thread.
+int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size, bool start_writing) {
+  Replacement r;
+  r.dir_fd = file.dir_fd;
+  r.name = file.name;
+  r.new_mode = file.mode;
+  int error = create_new_file(&r);
+  while (error == 0 && size > 0) {
+    dos_fault_point();
+    ssize_t n = write(r.fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = DOS_ACCESS_DENIED;  // disk full, or the host refused
+    if (n > 0) {
+      bytes += n;
+      size -= size_t(n);
+    }
+  }
+  struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(file.stamp), 0}};
+  if (error == 0 && futimens(r.fd, times) != 0) error = DOS_ACCESS_DENIED;
+  // Its writing to disk starts now, side by side with the others, so the flush at
+  // exit finds little left to do.
+  if (error == 0 && start_writing) sync_file_range(r.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (error == 0) dos_fault_point();  // where a commit flushes the file
+  if (error == 0 && (error = put_in_place(&r)) != 0 && errno == EEXIST) error = DOS_FILE_EXISTS;
+  if (error == 0) dos_fault_point();  // where a commit flushes the directory
+  if (error != 0 && !r.scratch.empty()) unlinkat(r.dir_fd, r.scratch.c_str(), 0);
+  if (r.fd >= 0) close(r.fd);
+  return error;
+}
+
 // Removes the new content (the scratch name, when it has one) and closes everything.
 void dos_replace_abandon(int replacement) {
   if (replacement < 0 || size_t(replacement) >= replacements.size()) return;
@@ -238,40 +350,10 @@ int dos_replace_commit(uint16_t handle, DosFlush flush) {
     dos_replace_abandon(replacement);
     return error;
   }
-  if (r.scratch.empty()) {
-    // Unnamed: a new target is linked in under its own name at once; an existing one
-    // is replaced through a scratch name, renamed over it right away.
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", r.fd);
-    static unsigned count = 0;
-    std::string name = r.target_exists ? std::string(scratch_prefix) + std::to_string(getpid()) + ".l" +
-                                             std::to_string(++count)
-                                       : r.name;
-    dos_fault_point();
-    if (linkat(AT_FDCWD, self, r.dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      int error = replace_error();
-      dos_replace_abandon(replacement);
-      return error;
-    }
-    if (!r.target_exists) return finish_committed(&r, flush_now);
-    r.scratch = name;
-  }
-  dos_fault_point();
-  int renamed = r.target_exists
-                    ? renameat(r.dir_fd, r.scratch.c_str(), r.dir_fd, r.name.c_str())
-                    : renameat2(r.dir_fd, r.scratch.c_str(), r.dir_fd, r.name.c_str(), RENAME_NOREPLACE);
-  if (renamed != 0 && !r.target_exists && (errno == EINVAL || errno == ENOSYS)) {
-    struct stat st;
-    renamed = fstatat(r.dir_fd, r.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                  ? (errno = EEXIST, -1)
-                  : renameat(r.dir_fd, r.scratch.c_str(), r.dir_fd, r.name.c_str());
-  }
-  if (renamed != 0) {
-    int error = replace_error();
+  if (int error = put_in_place(&r)) {
     dos_replace_abandon(replacement);
     return error;
   }
-  r.scratch.clear();
   return finish_committed(&r, flush_now);
 }
 

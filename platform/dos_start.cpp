@@ -125,6 +125,11 @@ static bool path_list_has(const std::string& list, const std::string& dir) {
   return false;
 }
 
+// PATH and COMSPEC in DOS form take a listing of every directory above each PATH
+// entry and the companion directory, so they are made when the environment is first
+// asked for (most companion runs never ask).
+static bool environment_pending = false;
+
 // The DOS environment: the host's, PATH in DOS form with the companion directory
 // last (once: a program started by another already has it on its PATH), COMSPEC
 // naming the companion interpreter when the host has none.
@@ -144,6 +149,13 @@ static void set_up_environment() {
   dos_world.companion_dos.clear();
   dos_world.companion_on_path =
       !dos_world.companion_host.empty() && path_list_has(dos_world.host_path, dos_world.companion_host);
+  environment_pending = true;
+}
+
+// PATH, COMSPEC and the companion directory's DOS form, once.
+static void complete_environment() {
+  if (!environment_pending) return;
+  environment_pending = false;
   char dos[PATH_MAX];
   if (!dos_world.companion_host.empty() &&
       dos_path_from_host(dos_world.companion_host.c_str(), dos, sizeof dos) == 0)
@@ -184,6 +196,7 @@ void dos_ensure_started() {
 // A variable of the DOS environment.
 const char* dos_getenv(const char* name) {
   dos_ensure_started();
+  complete_environment();
   if (name == nullptr) return nullptr;
   for (const DosVariable& v : dos_world.environment)
     if (v.name == name) return v.value.c_str();
@@ -193,6 +206,7 @@ const char* dos_getenv(const char* name) {
 // Sets a variable of the DOS environment and remembers it for started programs.
 int dos_setenv(const char* name, const char* value) {
   dos_ensure_started();
+  complete_environment();
   if (name == nullptr || name[0] == '\0' || std::strchr(name, '=') != nullptr) return DOS_INVALID_FUNCTION;
   std::string text = value != nullptr ? value : "";
   put_variable(&dos_world.environment, name, text, false);
@@ -209,6 +223,7 @@ void dos_put_own_variable(const char* name, const char* value) {
 // The companion directory in DOS form.
 const char* dos_companion_dir() {
   dos_ensure_started();
+  complete_environment();
   return dos_world.companion_dos.c_str();
 }
 

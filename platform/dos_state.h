@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,12 @@ bool dos_list_directory(const std::string& host_dir, std::vector<DosEntry>* entr
 // it only in case (found by going through the listing).
 enum class DosLookup { dos_name, host_name, host_name_any_case };
 int dos_directory_entry(const std::string& host_dir, DosLookup by, const std::string& name, DosEntry* entry);
+// Tells the kept listing of the directory last looked up (host_dir: the lookup was
+// for it, else false) that this process is making a name in it, maybe on another
+// thread: until the watch reports the name, the directory's times moving is no reason
+// to read it again, and a report of it as made needs no look at it. Gives the
+// directory's device and inode as that lookup found them.
+bool dos_directory_expect(const std::string& host_dir, const std::string& host, dev_t* device, ino_t* inode);
 // Whether two names are the same but for the case of ASCII letters.
 bool dos_same_name_any_case(const std::string& a, const std::string& b);
 // For the tests: whether directories are watched for changes (the default), or only
@@ -222,7 +229,10 @@ struct DosReplaceTarget {
   bool exists = false;
   struct stat st = {};
 };
-int dos_replace_target(const char* path, DosReplaceTarget* target);
+// new_only: a name the listing shows gives DOS_FILE_EXISTS, and one it does not show
+// is taken without a look at the host (for a file linked in as new, which fails on any
+// entry there).
+int dos_replace_target(const char* path, DosReplaceTarget* target, bool new_only = false);
 // Abandons a replacement (dos_replace.cpp): removes the new content, closes its
 // descriptors. dos_close calls it for replacement handles.
 void dos_replace_abandon(int replacement);

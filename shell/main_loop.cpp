@@ -85,12 +85,19 @@ bool select_archive() {
 }
 
 // Reading steps 13 and 14. Returns true when the directory was read, false when a file
-// picked from the list is no archive (back to the list).
+// picked from the list is no archive (back to the list). A damaged archive whose
+// members before the damage could be read is said to be corrupt, then listed, so
+// that they can still be extracted.
 bool read_directory() {
   int16_t result = read_archive(shell.archive_path);
   if (result == read_ok) return true;
   clear_screen(shell.colour_words[role_command_screen]);
   con_printf("%s %s\n", shell.archive_path, reader_messages[result]);
+  if (result == read_corrupt && shell.last_entry >= 0) {
+    con_printf("The members before the damage are listed. Press any key to continue.\n");
+    read_key();
+    return true;
+  }
   if (result == read_not_archive) {
     con_printf("Press V to view the file any other key to continue.\n");
     if (!shell.wildcard_mode) pc_report_at_exit();

@@ -9,6 +9,10 @@
 #            (goal <= 0.6)
 #   extract  pkxarc -e time / `arc x` time, and / nomarch time         (goals <= 0.5, 0.33)
 #   test     pkxarc -t time / `arc t` time, and / `nomarch -t` time    (goals <= 0.5, 0.33)
+#   list     pkarc -v time / `arc l` time, on an archive of LIST_FILES small files
+#            (default 151)                                             (goal <= 1.0)
+# The listing is timed with arc_measure (built with the benchmarks, beside dosbin/)
+# when it is there: the median of many runs of the program alone.
 # Run by hand, on a release build:  bench/arc/compare.sh [DOSBIN] [CORPUS_DIR]
 #   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DTOVEL_TESTS=OFF -DTOVEL_BENCH=OFF
 #   cmake --build build-release --target pkarc pkxarc && bench/arc/compare.sh build-release/dosbin
@@ -17,6 +21,7 @@
 set -euo pipefail
 export LC_ALL=C
 bin=$(realpath "${1:-build/dosbin}")
+measure=$(dirname "$bin")/arc_measure
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 corpus="$work/corpus"
@@ -101,3 +106,25 @@ printf 'extract  pkxarc / arc x              %s   (goal <= 0.5)\n' "$(ratio "$t_
 printf 'extract  pkxarc / nomarch            %s   (goal <= 0.33)\n' "$(ratio "$t_pkxarc_x" "$t_nomarch_x")"
 printf 'test     pkxarc / arc t              %s   (goal <= 0.5)\n' "$(ratio "$t_pkxarc_t" "$t_arc_t")"
 printf 'test     pkxarc / nomarch -t         %s   (goal <= 0.33)\n' "$(ratio "$t_pkxarc_t" "$t_nomarch_t")"
+
+# Wall and CPU seconds of a command in a directory: arc_measure's medians of RUNS runs,
+# else the best of five by the clock (wall only; the CPU figure is then the wall).
+figures() {
+  local dir=$1 runs=$2; shift 2
+  if [ -x "$measure" ]; then
+    (cd "$dir" && "$measure" -n "$runs" "$@" || true) | cut -d' ' -f1,2
+  else
+    local t; t=$(timed "$dir" "$@"); echo "$t $t"
+  fi
+}
+
+# Listing a corpus of small files: what counts is the start and the listing itself.
+mkdir -p "$work/list"
+n=0
+for f in /usr/include/*.h; do
+  [ "$n" -lt "${LIST_FILES:-151}" ] || break
+  n=$((n + 1)); cp "$f" "$work/list/L$n.H"
+done
+(cd "$work/list" && "$bin/pkarc" -a ../LP.ARC '*.*' > /dev/null && arc a ../LA.ARC * > /dev/null 2>&1)
+set -- $(figures "$work" 21 "$bin/pkarc" -v LP.ARC) $(figures "$work" 21 arc l LA.ARC)
+printf 'list %d files: pkarc -v / arc l     %s   (goal <= 1.0)\n' "$n" "$(ratio "$1" "$3")"

@@ -1,20 +1,31 @@
 // Runs a command and prints "wall cpu peak_kib" for it: wall seconds from start to
 // exit, user + system seconds, and the child's peak resident memory (ru_maxrss), so the
-// benchmark script needs no outside timing tool. Output of the command goes to
-// /dev/null; the exit status is passed on.
+// benchmark scripts need no outside timing tool. Output of the command goes to
+// /dev/null; the exit status is passed on. With -n RUNS the command runs that many
+// times and the medians of wall and CPU time are printed (with the largest peak), so
+// a command of a few milliseconds gives a steady figure; the status is the last run's.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: arc_measure COMMAND [ARG ...]\n");
-    return 2;
-  }
+namespace {
+
+struct Figures {
+  double wall = 0, cpu = 0;
+  long peak = 0;
+  int status = 2;
+};
+
+Figures run_once(char** command) {
+  Figures f;
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -22,14 +33,46 @@ int main(int argc, char** argv) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    execvp(argv[1], argv + 1);
+    execvp(command[0], command);
     _exit(127);
   }
   int status = 0;
   rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return 2;
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-  std::printf("%.3f %.3f %ld\n", wall, cpu, usage.ru_maxrss);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return f;
+  f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  f.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+  f.peak = usage.ru_maxrss;
+  f.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  return f;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1, runs = 1;
+  if (argc > 2 && std::strcmp(argv[1], "-n") == 0) {
+    runs = std::max(1, std::atoi(argv[2]));
+    first = 3;
+  }
+  if (argc <= first) {
+    std::fprintf(stderr, "usage: arc_measure [-n RUNS] COMMAND [ARG ...]\n");
+    return 2;
+  }
+  std::vector<double> walls, cpus;
+  Figures f;
+  long peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    f = run_once(argv + first);
+    walls.push_back(f.wall);
+    cpus.push_back(f.cpu);
+    peak = std::max(peak, f.peak);
+  }
+  std::printf("%.4f %.4f %ld\n", median(walls), median(cpus), peak);
+  return f.status;
 }

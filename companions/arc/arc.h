@@ -1,6 +1,6 @@
 // The ARC archive engine shared by pkarc and pkxarc: the member header, the archive
 // directory with the comment block kept after the end mark, CRC-16, the compression
-// methods (1 to 9 read, 2, 3, 4, 8 and 9 written) and password garbling, for one
+// methods (1 to 11 read, 2, 3, 4, 8 and 9 written) and password garbling, for one
 // member or for many side by side on worker threads.
 // Pure computation on bytes in memory: no file or platform calls.
 #pragma once
@@ -24,10 +24,17 @@ enum ArcType : uint8_t {
   arc_crunched_7 = 7,  // packing, then method 5 with a faster hash
   arc_crunched = 8,    // packing, then 9-to-12-bit LZW with table clears
   arc_squashed = 9,    // 9-to-13-bit LZW
+  arc_crushed = 10,    // PAK: 1-to-13-bit LZW, then packing (ARC 7 uses 10 for another method)
+  arc_distilled = 11,  // PAK: LZ77 with a Huffman code of its own
+  arc_first_info = 20, // 20 to 29: information items ARC 6 and later write, not members
+  arc_last_info = 29,
+  arc_subdirectory = 30,  // its data is the chain of the subdirectory's members
 };
 
 constexpr uint8_t arc_mark = 0x1A;
-constexpr int arc_max_type = 9;
+constexpr int arc_max_type = 11;  // the highest member method
+// True for the header types a walk knows: members, information items, subdirectories.
+bool arc_known_type(uint8_t type);
 
 // One member header as it stands in the archive after the 0x1A mark.
 struct ArcHeader {
@@ -67,6 +74,8 @@ enum ArcError : int {
   arc_write_failed,     // the output could not be written
   arc_too_long,         // a source longer than a member can be (4 GiB)
   arc_changed,          // a source changed between the two passes of its compression
+  arc_unread_method,    // a method this program does not read (ARC 7's "trimmed")
+  arc_bad_directory,    // a subdirectory entry that is no directory name, or nested too deep
 };
 const char* arc_error_text(int error);
 
@@ -77,7 +86,17 @@ uint16_t arc_crc(uint16_t crc, std::span<const uint8_t> bytes);
 struct ArcMember {
   ArcHeader header;
   uint64_t offset = 0;
-  std::string comment;   // one line, from the comment block
+  std::string comment;    // one line, from the comment block
+  uint16_t directory = 0; // the subdirectory it is in: an index into its ArcDirectory's
+                          // `directories`, 0 for none (members take no room for it)
+  bool trimmed = false;   // method 10 of an ARC 7 archive, which this engine does not read
+};
+
+// A stretch of an archive passed over because no header there made sense.
+struct ArcDamage {
+  uint64_t offset = 0;   // where the header that made no sense stands
+  uint64_t skipped = 0;  // bytes passed over up to the next plausible header (or the end)
+  int error = arc_ok;    // what was wrong with it
 };
 
 // An archive's directory: the members in archive order, where the end mark stands,
@@ -87,15 +106,40 @@ struct ArcDirectory {
   std::vector<ArcMember> members;
   uint64_t end_offset = 0;  // offset of the end mark, or of the damage
   std::string comment;
-  int error = arc_ok;       // arc_ok, or why the walk stopped early
+  int error = arc_ok;       // arc_ok, or the first thing wrong (then see `damage`)
+  uint64_t start = 0;       // bytes before the first header (a banner, a self-extractor)
+  std::vector<ArcDamage> damage;  // the stretches passed over, in file order
+  bool extras = false;      // holds information items or subdirectories
+  bool foreign_comments = false;  // comments in another archiver's layout
+  // The members' subdirectories, DOS style ("DOCS\\OLD\\"); the first is "" (none).
+  std::vector<std::string> directories = {""};
 };
+// The subdirectory of a member, "" or ending in '\\'; and its name with it.
+inline const std::string& arc_member_directory(const ArcDirectory& dir, const ArcMember& m) {
+  return dir.directories[m.directory];
+}
+inline std::string arc_member_path(const ArcDirectory& dir, const ArcMember& m) {
+  return arc_member_directory(dir, m) + m.header.name;
+}
 
 // Reads up to `size` bytes at `offset` into `buffer`; result the bytes read, or -1.
 using ArcReadAt = std::function<long long(uint64_t offset, void* buffer, size_t size)>;
 // Walks the headers of an archive of `file_size` bytes, skipping member data, then
-// reads the comment block after the end mark. The members read before any damage are
-// kept in the result.
+// reads the comments after the end mark (ours, PAK's records or the other layout).
+// An archive that does not start with a header is looked for behind other bytes;
+// where a later header makes no sense the walk looks ahead for the next plausible one
+// and goes on from there, noting the damage. An undamaged archive read from its start
+// costs one read per header, nothing more.
 ArcDirectory arc_read_directory(const ArcReadAt& read_at, uint64_t file_size);
+// Where an archive behind other bytes starts: the first offset from which a chain of
+// plausible headers runs to the end mark or the end of the file, else the first
+// plausible header with a plausible follower. Reads the file once, a piece at a time.
+// Result false when there is none.
+bool arc_find_start(const ArcReadAt& read_at, uint64_t file_size, uint64_t* start);
+// True when the bytes (29 at most at hand, `room` bytes of file from their start on)
+// hold a header that makes sense: the mark, a known type, a name that is a name, a
+// valid date and time or none, data that fits the file.
+bool arc_plausible_header(std::span<const uint8_t> bytes, uint64_t room);
 // The same on an archive held in memory.
 ArcDirectory arc_read_directory(std::span<const uint8_t> archive);
 
@@ -212,7 +256,8 @@ void arc_garble(std::span<uint8_t> bytes, const std::string& password);
 // The same for bytes that stand `position` bytes into the member's data.
 void arc_garble_at(std::span<uint8_t> bytes, const std::string& password, uint64_t position);
 
-// Display name of a method ("stored", "packed", "squeezed", "crunched", "squashed").
+// Display name of a method ("stored", "packed", "squeezed", "crunched", "squashed",
+// "crushed", "distilled").
 const char* arc_method_name(uint8_t type);
 // Per cent saved by a member, 0 to 100 (negative growth shows as 0).
 int arc_saving(uint32_t size, uint32_t length);
@@ -229,6 +274,13 @@ bool arc_match(const char* name, const char* pattern);
 // True when the name cannot point outside the directory it is written in: not empty,
 // no drive, no directory separator, not "." or "..", no "..".
 bool arc_plain_name(const char* name);
+// True when the name looks like one an archiver wrote into a header: 8.3, no control
+// byte, blank, separator or wildcard (bytes from 0x80 up are code page 437's). Used to
+// tell a header from damaged bytes.
+bool arc_likely_name(const char* name);
+// True when a member's directory ("" or components ending in '\\', "DOCS\\OLD\\") is
+// plain names only, so that it stays inside the directory it is made in.
+bool arc_plain_directory(const std::string& directory);
 // The 8.3 member name for a file name: upper-cased, at most 8 + 3 characters.
 void arc_member_name(const char* file_name, char out[13]);
 

@@ -115,6 +115,29 @@ void arc_report_failure(FILE* out, const char* program, const char* format, cons
   std::fprintf(out, "\n");
 }
 
+// What the walk found besides members: other bytes before the archive (told as a
+// note), each damage and a missing end mark (told as failures).
+bool arc_report_directory(FILE* failures, FILE* notes, const char* program, const std::string& archive,
+                          const ArcDirectory& dir) {
+  if (dir.error == arc_not_archive || dir.error == arc_read_failed) {
+    arc_report_failure(failures, program, "%s: %s", archive, arc_error_text(dir.error));
+    return true;
+  }
+  if (dir.start > 0) {
+    std::fflush(stdout);
+    std::fprintf(notes, "%s: the archive starts after %llu bytes of other data (a banner or a self-extracting "
+                        "program), passed over\n", arc_shown(archive).c_str(), static_cast<unsigned long long>(dir.start));
+  }
+  for (const ArcDamage& d : dir.damage) {
+    char where[96];
+    std::snprintf(where, sizeof where, "damaged at offset %llu, %llu bytes passed over",
+                  static_cast<unsigned long long>(d.offset), static_cast<unsigned long long>(d.skipped));
+    arc_report_failure(failures, program, "%s: %s", archive, std::string(where) + " (" + arc_error_text(d.error) + ")");
+  }
+  if (dir.error == arc_no_end) arc_report_failure(failures, program, "%s: %s", archive, arc_error_text(dir.error));
+  return dir.error != arc_ok;
+}
+
 std::string arc_shown(std::string_view dos, size_t width) {
   std::string text = host_text(dos);
   size_t columns = 0;

@@ -56,6 +56,12 @@ constexpr int status_usage = 2;
 void arc_report_failure(FILE* out, const char* program, const char* format, const std::string& a,
                         const std::string& b);
 
+// Tells what an archive's directory walk found besides members: other bytes before the
+// archive (on `notes`), each stretch of damage passed over and a missing end mark (on
+// `failures`, as failure lines). Result true when the archive is damaged or none.
+bool arc_report_directory(FILE* failures, FILE* notes, const char* program, const std::string& archive,
+                          const ArcDirectory& dir);
+
 // A write that the disk took only in part: DOS's own "handle disk full" extended error.
 constexpr int arc_disk_full = 39;
 

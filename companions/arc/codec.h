@@ -24,6 +24,7 @@ struct Expander {
   bool unpack = false;     // the data was packed before the method's coding
   bool repeat = false;     // an 0x90 was seen and waits for its count
   uint8_t last = 0;        // the byte a repeat count repeats
+  bool flag_repeats = false;  // 0x90 0x00 makes 0x90 the byte a count repeats (PAK)
   int error = arc_ok;
   size_t staged = 0;
   uint8_t stage[stage_size + stage_room];
@@ -73,11 +74,41 @@ inline void input_need(ExpandInput& in, size_t& at, size_t want) {
   at = 0;
 }
 
+// Bits of the input taken from the low end of each byte first, a number's first bit
+// taken being its lowest, as PAK's methods write them.
+struct InputBits {
+  ExpandInput* in;
+  size_t at = 0;       // the next byte of the window not yet in `bits`
+  uint64_t bits = 0;   // bits at hand, the next one lowest
+  int count = 0;
+
+  explicit InputBits(ExpandInput& input) : in(&input) {}
+  // Fills `bits` with as many whole bytes as fit.
+  void refill() {
+    input_need(*in, at, 8);
+    while (count <= 56 && at < in->size) {
+      bits |= static_cast<uint64_t>(in->data[at++]) << count;
+      count += 8;
+    }
+  }
+  // The next `n` bits (at most 32) as a number, -1 when the data ends first.
+  long long take(int n) {
+    if (count < n) refill();
+    if (count < n) return -1;
+    long long v = static_cast<long long>(bits & ((uint64_t{1} << n) - 1));
+    bits >>= n;
+    count -= n;
+    return v;
+  }
+};
+
 // The decoders, one per method file. Each reads `in` and writes through `out`.
 void unstore(ExpandInput& in, Expander& out);
 void unsqueeze(ExpandInput& in, Expander& out);
 void uncrunch_fixed(ExpandInput& in, uint8_t type, Expander& out);
 void uncrunch_dynamic(ExpandInput& in, int max_bits, bool bits_byte, Expander& out);
+void uncrush(ExpandInput& in, Expander& out);
+void undistill(ExpandInput& in, Expander& out);
 
 // The encoders.
 std::vector<uint8_t> pack(std::span<const uint8_t> data);

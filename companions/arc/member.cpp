@@ -24,7 +24,8 @@ int expand_input(const ArcHeader& header, ExpandInput& in, const ArcWrite& write
   out->used = 0;
   uint8_t type = header.type;
   out->unpack = type == arc_packed || type == arc_squeezed || type == arc_crunched_6 ||
-                type == arc_crunched_7 || type == arc_crunched;
+                type == arc_crunched_7 || type == arc_crunched || type == arc_crushed;
+  out->flag_repeats = type == arc_crushed;
   switch (type) {
     case arc_stored_old:
     case arc_stored:
@@ -35,6 +36,8 @@ int expand_input(const ArcHeader& header, ExpandInput& in, const ArcWrite& write
     case arc_crunched_7: uncrunch_fixed(in, type, *out); break;
     case arc_crunched: uncrunch_dynamic(in, 12, true, *out); break;
     case arc_squashed: uncrunch_dynamic(in, 13, false, *out); break;
+    case arc_crushed: uncrush(in, *out); break;
+    case arc_distilled: undistill(in, *out); break;
     default: return arc_bad_type;
   }
   expand_flush(*out);
@@ -134,6 +137,8 @@ const char* arc_method_name(uint8_t type) {
     case arc_crunched_7:
     case arc_crunched: return "crunched";
     case arc_squashed: return "squashed";
+    case arc_crushed: return "crushed";
+    case arc_distilled: return "distilled";
   }
   return "unknown";
 }

@@ -67,6 +67,16 @@ bool arc_match(const char* name, const char* pattern) {
   return true;
 }
 
+// 8.3 and printable: what an archiver writes into a header. Damaged bytes rarely pass.
+bool arc_likely_name(const char* name) {
+  if (name[0] == '\0' || !whole_in_form(name) || name[0] == '.') return false;
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c <= ' ' || c == 0x7F || std::strchr("\"*+,/:;<=>?[\\]|", c)) return false;
+  }
+  return true;
+}
+
 // Refuses anything that could point outside the destination.
 bool arc_plain_name(const char* name) {
   if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
@@ -108,4 +118,15 @@ ArcListFile arc_parse_list(std::string_view text) {
     first = false;
   }
   return list;
+}
+
+// Each component before a separator a plain name.
+bool arc_plain_directory(const std::string& directory) {
+  size_t start = 0;
+  while (start < directory.size()) {
+    size_t end = directory.find('\\', start);
+    if (end == std::string::npos || !arc_plain_name(directory.substr(start, end - start).c_str())) return false;
+    start = end + 1;
+  }
+  return true;
 }

@@ -70,6 +70,7 @@ void expand_bytes(Expander& out, const uint8_t* bytes, size_t size) {
       if (count == 0) {
         const uint8_t flag = 0x90;
         emit(out, &flag, 1);
+        if (out.flag_repeats) out.last = flag;
       } else {
         emit_run(out, out.last, count - 1u);
       }

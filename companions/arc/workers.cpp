@@ -3,22 +3,33 @@
 // (containers limited with cpu.max), not the machine's core count.
 #include "companions/arc/arc_dos.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-// A whole file as text, "" when it cannot be read.
+// A whole file as text, "" when it cannot be read. The small files of /proc and /sys
+// come whole in one read, and a read that comes short is taken as the end: the read
+// past the end of /proc/self/cgroup makes the kernel go through the control groups
+// again (most of a millisecond at every start of pkarc and pkxarc).
 std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < sizeof buffer) break;
+  }
+  close(fd);
+  return text;
 }
 
 // The number at the start of the text (after blanks), or -1.
@@ -35,10 +46,11 @@ long long leading_number(std::string_view text, size_t* used) {
 // The quota along the cgroup v2 path of this process: every level's cpu.max counts,
 // the smallest wins.
 unsigned cgroup_v2_quota(const std::string& cgroups) {
-  std::istringstream lines(cgroups);
-  std::string line;
   unsigned best = 0;
-  while (std::getline(lines, line)) {
+  for (size_t at = 0; at < cgroups.size();) {
+    size_t end = std::min(cgroups.find('\n', at), cgroups.size());
+    std::string line = cgroups.substr(at, end - at);
+    at = end + 1;
     if (line.rfind("0::", 0) != 0) continue;
     std::string path = line.substr(3);
     for (;;) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,9 +91,32 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
          arc_path_error_text(DOS_ACCESS_DENIED, run.command.archive));
     return false;
   }
-  if (run.old.directory.error != arc_ok) {
-    fail(run, "%s: %s; the archive is left as it is", run.command.archive,
-         arc_error_text(run.old.directory.error));
+  const ArcDirectory& dir = run.old.directory;
+  if (!rewriting) {
+    // A listing shows what can be read, and tells what cannot.
+    if (arc_report_directory(stderr, stdout, "pkarc", run.command.archive, dir)) run.status = status_failed;
+    return dir.error != arc_not_archive && dir.error != arc_read_failed;
+  }
+  // An archive is rewritten only when every byte of it is a member this program keeps:
+  // anything else would be lost without a word.
+  if (dir.error != arc_ok) {
+    arc_report_directory(stderr, stderr, "pkarc", run.command.archive, dir);
+    if (dir.error != arc_not_archive && dir.error != arc_read_failed)
+      fail(run, "%s is damaged, and a rewrite would lose what cannot be read; the archive is left as it is "
+                "(pkxarc extracts its intact members)", run.command.archive);
+    run.status = status_failed;
+    return false;
+  }
+  if (dir.start > 0) {
+    fail(run, "%s: the archive starts after %s bytes of other data (a banner or a self-extracting program), "
+              "which a rewrite would lose; the archive is left as it is", run.command.archive, std::to_string(dir.start));
+    return false;
+  }
+  bool directories = std::any_of(dir.members.begin(), dir.members.end(),
+                                 [](const ArcMember& m) { return m.directory != 0; });
+  if (dir.extras || directories) {
+    fail(run, "%s holds subdirectories or information items, which this archiver does not write; the archive is "
+              "left as it is", run.command.archive);
     return false;
   }
   return true;
@@ -260,6 +284,64 @@ bool make_member(Making& k, size_t index, ArcOutput& out) {
   return true;
 }
 
+// An old member's header and data into the new archive, the data in pieces so a
+// member of any size takes little memory; false (told) when the old archive cannot be
+// read.
+bool copy_old_member(Run& run, const ArcHeader& header, uint64_t offset, ArcOutput& out, std::vector<uint8_t>& bytes) {
+  // Header and data as they stand (bytes after a name's end included), so that members
+  // other programs wrote stay theirs byte for byte.
+  uint64_t from = offset - arc_header_bytes(header.type), length = offset + header.size - from;
+  for (uint64_t done = 0; done < length && !out.error;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(length - done, arc_output_buffer));
+    if (!arc_read_at(run.old, from + done, bytes, n)) {
+      dos_close(out.handle);
+      fail(run, "cannot read %s; the archive is left as it was", run.command.archive);
+      return false;
+    }
+    arc_output_put(out, bytes.data(), n);
+    done += n;
+  }
+  return true;
+}
+
+// Opens the new archive beside the old one; false (told) when it cannot be.
+bool open_new_archive(Run& run, ArcOutput& out) {
+  int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
+  if (error)
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
+  return error == 0;
+}
+
+// Ends the new archive: the end mark and the comments (of the members given, those
+// with one), everything written and flushed, then `tell` (the lines that say what was
+// done), and the new archive put in place.
+bool finish_archive(Run& run, ArcOutput& out, const std::string& comment, const std::vector<ArcMember>& commented,
+                    const std::function<void()>& tell) {
+  if (!out.error) {
+    std::vector<uint8_t> bytes;
+    arc_write_header(ArcHeader{}, bytes);
+    arc_write_comments(comment, commented, bytes);
+    arc_output_put(out, bytes.data(), bytes.size());
+  }
+  int error = arc_output_flush(out);
+  if (error) {
+    dos_close(out.handle);
+    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
+    return false;
+  }
+  if (tell) tell();
+  arc_close_archive(run.old);
+  error = dos_replace_commit(out.handle);
+  if (error) {
+    fail(run, "cannot put the new %s in place: %s; the archive is left as it was", run.command.archive,
+         arc_path_error_text(error, run.command.archive));
+    return false;
+  }
+  return true;
+}
+
 // Writes the members in name order, the end mark and the comments into a new file
 // beside the archive, then puts it in place, flushed to disk. New members are made on
 // the way (when `making` is given), and their lines told once all is written; old ones
@@ -269,12 +351,7 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
     return std::strcmp(a.header.name, b.header.name) < 0;
   });
   ArcOutput out;
-  int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
-  if (error) {
-    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
-         arc_path_error_text(error, run.command.archive));
-    return false;
-  }
+  if (!open_new_archive(run, out)) return false;
   if (making) making->members = &members;
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < members.size() && !out.error; ++i) {
@@ -286,51 +363,20 @@ bool write_archive(Run& run, std::vector<OutMember>& members, const std::string&
       }
       continue;
     }
-    bytes.clear();
-    arc_write_header(m.header, bytes);
-    arc_output_put(out, bytes.data(), bytes.size());
-    // The old data in pieces, so a member of any size takes little memory.
-    for (uint64_t done = 0; done < m.header.size && !out.error;) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(m.header.size - done, arc_output_buffer));
-      if (!arc_read_at(run.old, m.old_offset + done, bytes, n)) {
-        dos_close(out.handle);
-        fail(run, "cannot read %s; the archive is left as it was", run.command.archive);
-        return false;
-      }
-      arc_output_put(out, bytes.data(), n);
-      done += n;
-    }
+    if (!copy_old_member(run, m.header, m.old_offset, out, bytes)) return false;
   }
-  if (!out.error) {
-    std::vector<ArcMember> commented(members.size());
-    for (size_t i = 0; i < members.size(); ++i) {
-      commented[i].header = members[i].header;
-      commented[i].comment = members[i].comment;
-    }
-    bytes.clear();
-    arc_write_header(ArcHeader{}, bytes);
-    arc_write_comments(comment, commented, bytes);
-    arc_output_put(out, bytes.data(), bytes.size());
+  std::vector<ArcMember> commented(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    commented[i].header = members[i].header;
+    commented[i].comment = members[i].comment;
   }
-  error = arc_output_flush(out);
-  if (error) {
-    dos_close(out.handle);
-    fail(run, "cannot write %s: %s; the archive is left as it was", run.command.archive,
-         arc_path_error_text(error, run.command.archive));
-    return false;
-  }
-  if (making) {
-    std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", arc_shown(run.command.archive).c_str());
-    for (const std::string& line : making->report) std::fputs(line.c_str(), stdout);
-  }
-  arc_close_archive(run.old);
-  error = dos_replace_commit(out.handle);
-  if (error) {
-    fail(run, "cannot put the new %s in place: %s; the archive is left as it was", run.command.archive,
-         arc_path_error_text(error, run.command.archive));
-    return false;
-  }
-  return true;
+  std::function<void()> tell;
+  if (making)
+    tell = [&run, making] {
+      std::printf("%s archive %s\n", run.exists ? "Updating" : "Creating", arc_shown(run.command.archive).c_str());
+      for (const std::string& line : making->report) std::fputs(line.c_str(), stdout);
+    };
+  return finish_archive(run, out, comment, commented, tell);
 }
 
 // Drops the files that are the archive itself or one of its rewrite files. The files a
@@ -453,54 +499,77 @@ int add_files(Run& run, char letter) {
 // The name part of a specification, for matching member names.
 std::string name_part(const std::string& spec) { return spec.substr(arc_directory_part(spec).size()); }
 
-// d: removes the members matching any specification. A specification without
-// wildcards is looked up by its 8.3 form, so each costs the same however large the
-// archive; one with wildcards is matched against every member.
+// d: removes the members matching any specification. The members are matched as
+// they pass, each against the specifications without wildcards by its 8.3 form (one
+// look-up however many there are) and against those with wildcards; the ones kept are
+// copied in name order straight from the old archive.
 int delete_members(Run& run) {
   if (!open_old(run, false)) return run.status;
   std::vector<std::string> specs;
   if (!take_specs(run, &specs, "members")) return run.status;
-  std::vector<OutMember> members = old_members(run);
-  std::vector<std::string> forms(members.size());
-  std::unordered_map<std::string, std::vector<size_t>> by_form;
-  for (size_t i = 0; i < members.size(); ++i) {
+  std::vector<std::string> patterns(specs.size());
+  std::unordered_map<std::string, std::vector<uint32_t>> plain;  // 8.3 form -> specifications
+  std::vector<uint32_t> wild;                                    // specifications with wildcards
+  for (size_t i = 0; i < specs.size(); ++i) {
+    patterns[i] = name_part(specs[i]);
     char form[12];
-    arc_fcb_form(members[i].header.name, form);
-    forms[i] = form;
-    by_form[forms[i]].push_back(i);
+    arc_fcb_form(patterns[i].c_str(), form);
+    if (std::strchr(form, '?') == nullptr)
+      plain[form].push_back(static_cast<uint32_t>(i));
+    else
+      wild.push_back(static_cast<uint32_t>(i));
   }
-  std::vector<bool> gone(members.size(), false);
-  std::vector<std::string> deleted;
-  for (const std::string& spec : specs) {
-    std::string pattern = name_part(spec);
+  // A member is told under the first specification that matches it, in the order of
+  // the specifications and then of the archive.
+  const std::vector<ArcMember>& old = run.old.directory.members;
+  std::vector<bool> used(specs.size(), false), gone(old.size(), false);
+  std::vector<std::pair<uint32_t, uint32_t>> deleted;  // specification, member
+  for (size_t i = 0; i < old.size(); ++i) {
+    uint32_t first = UINT32_MAX;
     char form[12];
-    arc_fcb_form(pattern.c_str(), form);
-    std::vector<size_t> matched;
-    if (std::strchr(form, '?') == nullptr) {
+    arc_fcb_form(old[i].header.name, form);
+    if (!plain.empty()) {
+      auto found = plain.find(form);
       // Of the names of that form, the one meant when either is longer than the form.
-      auto found = by_form.find(form);
-      if (found != by_form.end())
-        for (size_t i : found->second)
-          if (arc_match(members[i].header.name, pattern.c_str())) matched.push_back(i);
-    } else {
-      for (size_t i = 0; i < members.size(); ++i)
-        if (arc_match(members[i].header.name, pattern.c_str())) matched.push_back(i);
+      if (found != plain.end())
+        for (uint32_t spec : found->second)
+          if (arc_match(old[i].header.name, patterns[spec].c_str())) {
+            used[spec] = true;
+            first = std::min(first, spec);
+          }
     }
-    if (matched.empty()) fail(run, "no member matches %s", spec);
-    for (size_t i : matched) {
-      if (gone[i]) continue;
-      gone[i] = true;
-      deleted.emplace_back(members[i].header.name);
-    }
+    for (uint32_t spec : wild)
+      if (arc_match(old[i].header.name, patterns[spec].c_str())) {
+        used[spec] = true;
+        first = std::min(first, spec);
+      }
+    if (first == UINT32_MAX) continue;
+    gone[i] = true;
+    deleted.emplace_back(first, static_cast<uint32_t>(i));
   }
+  for (size_t i = 0; i < specs.size(); ++i)
+    if (!used[i]) fail(run, "no member matches %s", specs[i]);
   if (deleted.empty()) return run.status;
-  size_t kept = 0;
-  for (size_t i = 0; i < members.size(); ++i)
-    if (!gone[i]) members[kept++] = std::move(members[i]);
-  members.resize(kept);
+  std::sort(deleted.begin(), deleted.end());
   std::printf("Updating archive %s\n", arc_shown(run.command.archive).c_str());
-  for (const std::string& name : deleted) std::printf("  %-10s %s\n", "Deleting", arc_shown(name).c_str());
-  write_archive(run, members, run.old.directory.comment);
+  for (const auto& d : deleted) std::printf("  %-10s %s\n", "Deleting", arc_shown(old[d.second].header.name).c_str());
+
+  std::vector<uint32_t> kept;
+  kept.reserve(old.size() - deleted.size());
+  for (size_t i = 0; i < old.size(); ++i)
+    if (!gone[i]) kept.push_back(static_cast<uint32_t>(i));
+  auto by_name = [&old](uint32_t a, uint32_t b) { return std::strcmp(old[a].header.name, old[b].header.name) < 0; };
+  if (!std::is_sorted(kept.begin(), kept.end(), by_name)) std::stable_sort(kept.begin(), kept.end(), by_name);
+  ArcOutput out;
+  if (!open_new_archive(run, out)) return run.status;
+  std::vector<uint8_t> bytes;
+  std::vector<ArcMember> commented;
+  for (uint32_t i : kept) {
+    if (out.error) break;
+    if (!copy_old_member(run, old[i].header, old[i].offset, out, bytes)) return run.status;
+    if (!old[i].comment.empty()) commented.push_back(old[i]);
+  }
+  finish_archive(run, out, run.old.directory.comment, commented, nullptr);
   return run.status;
 }
 
@@ -590,9 +659,9 @@ int list_archive(Run& run, bool comments) {
   uint64_t length = 0, size = 0;
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
-    std::printf("%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", arc_shown(h.name, 12).c_str(), h.length,
-                arc_method_name(h.type), arc_saving(h.size, h.length), h.size, arc_date_text(h.date).c_str(),
-                arc_time_text(h.time).c_str(), h.crc);
+    std::printf("%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", arc_shown(arc_member_path(dir, m), 12).c_str(),
+                h.length, m.trimmed ? "trimmed" : arc_method_name(h.type), arc_saving(h.size, h.length), h.size,
+                arc_date_text(h.date).c_str(), arc_time_text(h.time).c_str(), h.crc);
     if (comments) std::fputs(arc_shown_lines(m.comment, "              ").c_str(), stdout);
     length += h.length;
     size += h.size;

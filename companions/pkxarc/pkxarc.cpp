@@ -7,18 +7,27 @@
 //
 // A member is written into the destination under its own name only: a name holding a
 // drive, a directory or "..", or one DOS cannot hold as it stands (README.TXT1 would
-// be cut to README.TXT), is refused. Names and comments reach the host in the locale's
-// characters, control bytes made visible. Each file is written as a new file beside its
+// be cut to README.TXT), is refused. A member of a subdirectory entry goes into that
+// subdirectory of the destination, made when missing. A damaged archive has its intact
+// members done all the same, each damage told; an archive behind other bytes (a banner,
+// a self-extracting program) is found and read. Names and comments reach the host in
+// the locale's characters, control bytes made visible. Each file is written as a new file beside its
 // destination and takes its name (in one rename over an old file) only once its CRC
 // has been checked and it is on disk; a read-only file is never replaced.
 #include "companions/arc/arc_dos.h"
 #include "version/version.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +53,61 @@ constexpr uint32_t large_member = 8u << 20;
 
 bool done_here(const ArcMember& m) { return m.header.size < small_member || m.header.size > large_member; }
 
+// Small members extracted under new names are expanded on this thread and their files
+// made on writer threads (dos_new_file_write), since making a file costs more than
+// expanding a small member; this thread reports them in archive order. At most
+// `files_waiting` wait, and a member whose name is under way waits for it, so a later
+// member of the same name finds the file there.
+constexpr uint32_t small_file = 64u << 10;
+constexpr size_t files_waiting = 256;
+constexpr unsigned file_writers = 4;
+constexpr size_t file_batch = 16;  // a waiting writer is woken for this many files
+
+// One file handed to the writers.
+struct FileJob {
+  DosNewFile file;
+  std::vector<uint8_t> bytes;
+  const ArcMember* member = nullptr;
+  std::string target;
+  int result = 0;
+  std::atomic<bool> done{false};
+};
+
+// The writer threads, living for the run, and the files they take in turn. A thread
+// is woken only when it waits for work, and this thread only when it waits for a file.
+struct FileWriters {
+  std::vector<std::thread> threads;
+  std::mutex lock;
+  std::condition_variable more, finished;
+  std::deque<FileJob*> queue;
+  unsigned idle = 0;
+  bool waiting = false;  // this thread waits for a file
+  bool stopping = false;
+};
+
+// A writer takes a share of the files waiting at a time.
+void write_files(FileWriters& w) {
+  std::vector<FileJob*> taken;
+  std::unique_lock<std::mutex> hold(w.lock);
+  for (;;) {
+    ++w.idle;
+    w.more.wait(hold, [&w] { return w.stopping || !w.queue.empty(); });
+    --w.idle;
+    if (w.queue.empty()) return;
+    size_t share = std::max<size_t>(1, w.queue.size() / w.threads.size());
+    taken.assign(w.queue.begin(), w.queue.begin() + long(share));
+    w.queue.erase(w.queue.begin(), w.queue.begin() + long(share));
+    hold.unlock();
+    for (FileJob* job : taken) {
+      job->result = dos_new_file_write(job->file, job->bytes.data(), job->bytes.size(), true);
+      job->bytes = {};
+      job->done.store(true, std::memory_order_release);
+    }
+    hold.lock();
+    if (w.waiting) w.finished.notify_one();
+  }
+}
+
 // One run of the program.
 struct Run {
   ArcCommand command;
@@ -61,6 +125,10 @@ struct Run {
   size_t taken = 0;                      // members of `wanted` done
   std::deque<uint32_t> in_flight;        // data sizes of those handed in, not taken
   uint64_t in_flight_bytes = 0;
+  bool new_files = false;                // small members go to the writers (e, r)
+  FileWriters writers;                   // started with the first file
+  std::deque<std::unique_ptr<FileJob>> files;  // handed to the writers, not reported
+  std::multiset<std::string> file_names;       // their member names
 };
 
 // Reports a failure on standard error and marks the run failed.
@@ -159,16 +227,143 @@ bool name_is_safe(Run& run, const char* name, bool as_file) {
   return true;
 }
 
+// Reports the files the writers have made, oldest first: all of them when `all`, else
+// those done and as many more as keep at most `files_waiting` waiting.
+void report_files(Run& run, bool all) {
+  while (!run.files.empty()) {
+    FileJob& job = *run.files.front();
+    if (!job.done.load(std::memory_order_acquire)) {
+      if (!all && run.files.size() < files_waiting) return;
+      std::unique_lock<std::mutex> hold(run.writers.lock);
+      run.writers.more.notify_all();  // files held back for a batch
+      run.writers.waiting = true;
+      run.writers.finished.wait(hold, [&job] { return job.done.load(std::memory_order_acquire); });
+      run.writers.waiting = false;
+    }
+    const char* name = job.member->header.name;
+    if (job.result == 0)
+      std::fprintf(run.messages, "  %-10s %s  %-8s  saved %3d%%\n", "Extracting",
+                   arc_shown(arc_member_path(run.archive.directory, *job.member), 12).c_str(),
+                   arc_method_name(job.member->header.type), arc_saving(job.member->header.size, job.member->header.length));
+    else if (job.result == DOS_FILE_EXISTS)
+      fail(run, "cannot put %s in place: %s", job.target, arc_path_error_text(job.result, job.target));
+    else
+      fail(run, "cannot write %s: %s", job.target, arc_path_error_text(job.result, job.target));
+    run.file_names.erase(run.file_names.find(name));
+    run.files.pop_front();
+  }
+}
+
+// Stops the writers once every file is reported.
+void end_writers(Run& run) {
+  report_files(run, true);
+  {
+    std::lock_guard<std::mutex> hold(run.writers.lock);
+    run.writers.stopping = true;
+  }
+  run.writers.more.notify_all();
+  for (std::thread& t : run.writers.threads) t.join();
+}
+
+// A member's name as the messages show it: with its subdirectory.
+std::string shown_name(const Run& run, const ArcMember& m) { return arc_member_path(run.archive.directory, m); }
+
+// Makes the member's subdirectories below the destination, one level at a time; result
+// false, with the failure told, when one cannot be made.
+bool make_directories(Run& run, const std::string& directory) {
+  for (size_t end = directory.find('\\'); end != std::string::npos; end = directory.find('\\', end + 1)) {
+    std::string path = arc_join(run.destination, directory.substr(0, end));
+    uint8_t attribute = 0;
+    if (dos_get_attributes(path.c_str(), &attribute) == 0 && (attribute & DOS_ATTR_DIRECTORY)) continue;
+    if (int error = dos_mkdir(path.c_str())) {
+      report_files(run, true);
+      fail(run, "cannot make the directory %s: %s", path, arc_path_error_text(error, path));
+      return false;
+    }
+  }
+  return true;
+}
+
+// A member whose method this program does not read is told, and not expanded.
+bool method_is_read(Run& run, const ArcMember& m) {
+  if (!m.trimmed) return true;
+  report_files(run, true);
+  fail(run, "%s: %s", shown_name(run, m), arc_error_text(arc_unread_method));
+  return false;
+}
+
+// A small member under a name that does not exist: expanded here, its file made by the
+// writers. False when the member goes the ordinary way (its name exists).
+bool extract_to_new_file(Run& run, const ArcMember& m, const std::string& target) {
+  if (run.file_names.count(m.header.name) != 0) report_files(run, true);
+  auto job = std::make_unique<FileJob>();
+  int error = dos_new_file_begin(target.c_str(), m.header.time, m.header.date, &job->file);
+  if (error == DOS_FILE_EXISTS) return false;
+  if (error != 0) {
+    report_files(run, true);
+    fail(run, "cannot create %s: %s", target, arc_path_error_text(error, target));
+    return true;
+  }
+  std::vector<uint8_t>& bytes = job->bytes;
+  bytes.reserve(m.header.length);
+  int result = expand_member(run, [&bytes](const uint8_t* b, size_t n) {
+    bytes.insert(bytes.end(), b, b + n);
+    return true;
+  });
+  if (result != arc_ok) {
+    report_files(run, true);
+    fail(run, "%s: %s; nothing written", shown_name(run, m), damage_text(run, result));
+    return true;
+  }
+  job->member = &m;
+  job->target = target;
+  if (run.workers == 1) {
+    // One CPU: the file is made here, at once.
+    job->result = dos_new_file_write(job->file, bytes.data(), bytes.size());
+    job->done = true;
+  } else {
+    FileWriters& w = run.writers;
+    if (w.threads.empty()) {
+      std::lock_guard<std::mutex> hold(w.lock);  // the threads read their number
+      for (unsigned i = 0; i < std::min(file_writers, run.workers); ++i) w.threads.emplace_back(write_files, std::ref(w));
+    }
+    bool wake;
+    {
+      std::lock_guard<std::mutex> hold(w.lock);
+      w.queue.push_back(job.get());
+      wake = w.idle > 0 && w.queue.size() >= file_batch;
+    }
+    if (wake) w.more.notify_one();
+  }
+  run.file_names.insert(m.header.name);
+  run.files.push_back(std::move(job));
+  report_files(run, false);
+  return true;
+}
+
 // e and r: each member into a new file beside its destination, stamped, and put in
 // place once its CRC is right.
 void extract(Run& run, const ArcMember& m, bool replace) {
-  const char* name = m.header.name;
-  if (!name_is_safe(run, name, true)) return;
-  // Files get the member's name in lower case, as Linux users expect and other ARC
-  // programs on Linux do; DOS finds them under either case.
-  std::string file_name = name;
+  std::string shown = shown_name(run, m);
+  const char* name = shown.c_str();
+  const std::string& directory = arc_member_directory(run.archive.directory, m);
+  if (!arc_plain_name(m.header.name) || !dos_whole_name(m.header.name) || !arc_plain_directory(directory))
+    report_files(run, true);
+  if (!name_is_safe(run, m.header.name, true) || !method_is_read(run, m)) return;
+  if (!arc_plain_directory(directory)) {
+    fail(run, "refusing member \"%s\": its directory holds a drive or \"..\"", name);
+    return;
+  }
+  // Files (and their subdirectories) get the member's name in lower case, as Linux
+  // users expect and other ARC programs on Linux do; DOS finds them under either case.
+  std::string file_name = directory + m.header.name;
   for (char& c : file_name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (!make_directories(run, file_name.substr(0, directory.size()))) return;
   std::string target = arc_join(run.destination, file_name);
+  if (run.new_files && m.header.size < small_member && m.header.length <= small_file &&
+      extract_to_new_file(run, m, target))
+    return;
+  report_files(run, true);
   uint8_t attribute = 0;
   bool exists = dos_get_attributes(target.c_str(), &attribute) == 0;
   if (exists && (attribute & DOS_ATTR_DIRECTORY)) {
@@ -209,15 +404,16 @@ void extract(Run& run, const ArcMember& m, bool replace) {
 
 // t: expands each member without writing it and checks its length and CRC.
 void test(Run& run, const ArcMember& m, int* errors) {
-  int result = expand_member(run, [](const uint8_t*, size_t) { return true; });
+  std::string name = shown_name(run, m);
+  int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
-    std::fprintf(run.messages, "  %-10s %s  %-8s  ok\n", "Testing", arc_shown(m.header.name, 12).c_str(),
+    std::fprintf(run.messages, "  %-10s %s  %-8s  ok\n", "Testing", arc_shown(name, 12).c_str(),
                  arc_method_name(m.header.type));
     return;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(m.header.name, 12).c_str(),
-               arc_method_name(m.header.type), damage_text(run, result).c_str());
+  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(name, 12).c_str(),
+               m.trimmed ? "trimmed" : arc_method_name(m.header.type), damage_text(run, result).c_str());
   ++*errors;
   run.status = status_failed;
 }
@@ -226,6 +422,7 @@ void test(Run& run, const ArcMember& m, int* errors) {
 // of a pipe shows only what comes down it, so a failure is told there as well, on a
 // line of its own after the data: the user reading the member learns why it stops.
 void copy_out(Run& run, const ArcMember& m) {
+  if (!method_is_read(run, m)) return;
   int last = '\n';
   int result = expand_member(run, [&last](const uint8_t* b, size_t n) {
     if (n > 0) last = b[n - 1];
@@ -244,7 +441,7 @@ void copy_out(Run& run, const ArcMember& m) {
 // the owner only since it holds the member's clear text, handed to the host's print
 // command (lpr, else lp), found along the PATH, and deleted afterwards.
 void print(Run& run, const ArcMember& m) {
-  if (!name_is_safe(run, m.header.name, false)) return;
+  if (!name_is_safe(run, m.header.name, false) || !method_is_read(run, m)) return;
   char program[dos_path_size];
   if (dos_find_program("LPR", program, sizeof program) && dos_find_program("LP", program, sizeof program)) {
     fail(run, "cannot print %s: no print command (lpr or lp) on the PATH", m.header.name);
@@ -330,11 +527,8 @@ int main(int argc, char** argv) {
     return run.status;
   }
   const ArcDirectory& dir = run.archive.directory;
-  if (dir.error != arc_ok && dir.error != arc_no_end) {
-    fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
-    if (dir.members.empty()) return run.status;
-    std::fprintf(stderr, "The %zu members before the damage are still read.\n", dir.members.size());
-  }
+  if (arc_report_directory(stderr, run.messages, "pkxarc", run.command.archive, dir)) run.status = status_failed;
+  if (dir.error == arc_not_archive || dir.error == arc_read_failed) return run.status;
   if (command == 't') std::fprintf(run.messages, "Testing archive %s\n", arc_shown(run.command.archive).c_str());
   else if (command == 'e' || command == 'r')
     std::fprintf(run.messages, "Archive %s\n", arc_shown(run.command.archive).c_str());
@@ -349,6 +543,7 @@ int main(int argc, char** argv) {
   unsigned workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(arc_worker_count(), run.wanted.size()), 1, 8));
   run.workers = workers;
   run.keep_output = command != 't';
+  run.new_files = command == 'e' || command == 'r';
   read_ahead(run);
   int errors = 0;
   for (const ArcMember* m : run.wanted) {
@@ -362,10 +557,14 @@ int main(int argc, char** argv) {
     }
     if (run.taken == due) skip_member(run);
   }
+  end_writers(run);
   if (run.expansion) arc_expansion_end(run.expansion);
   for (size_t i = 0; i < run.patterns.size(); ++i)
     if (!used[i]) fail(run, "no member matches %s", run.patterns[i]);
-  if (dir.error == arc_no_end) fail(run, "%s: %s", run.command.archive, arc_error_text(dir.error));
+  // The damage was told before the members; a long run says it again where it ends.
+  if (!dir.damage.empty())
+    fail(run, "%s is damaged (%s passed over, told above); the intact members were done", run.command.archive,
+         std::to_string(dir.damage.size()) + (dir.damage.size() == 1 ? " stretch" : " stretches"));
   if (command == 't') {
     if (errors == 0 && run.status == status_ok) std::fprintf(run.messages, "No errors detected.\n");
     else if (errors) std::fprintf(stderr, "%d member%s failed the test.\n", errors, errors == 1 ? "" : "s");

@@ -63,12 +63,13 @@ TEST_F(ArchiveReader, ResultsOfBrokenAndEmptyFiles) {
       {"no marker", "PK\x03\x04", read_not_archive, -1},
       {"marker only", "\x1a", read_not_archive, -1},
       {"end mark only", end_mark, read_ok, -1},
-      {"type 10", member(10, "A.TXT", 0) + end_mark, read_not_archive, -1},
+      {"type 12, which no extractor reads", member(12, "A.TXT", 0) + end_mark, read_not_archive, -1},
+      {"type 12 after a member", member(2, "A.TXT", 5) + member(12, "B.TXT", 0) + end_mark, read_not_archive, 0},
       {"header cut short", member(8, "A.TXT", 0).substr(0, 20), read_corrupt, -1},
-      {"no end mark", member(2, "A.TXT", 5), read_not_archive, 0},
-      {"member data cut", member(2, "A.TXT", 5) + member(2, "B.TXT", 100).substr(0, 40),
-       read_not_archive, 1},
-      {"garbage after a member", member(2, "A.TXT", 5) + "xx", read_not_archive, 0},
+      // Damage after members: they are listed, the archive is called corrupt.
+      {"no end mark", member(2, "A.TXT", 5), read_corrupt, 0},
+      {"member data cut", member(2, "A.TXT", 5) + member(2, "B.TXT", 100).substr(0, 40), read_corrupt, 0},
+      {"garbage after a member", member(2, "A.TXT", 5) + "xx", read_corrupt, 0},
       // A size of 2 GiB or more: skipping it would move back onto the header again.
       {"size that wraps back", member(2, "A.TXT", 0).replace(15, 4, "\xe3\xff\xff\xff") + end_mark,
        read_corrupt, -1},
@@ -81,6 +82,33 @@ TEST_F(ArchiveReader, ResultsOfBrokenAndEmptyFiles) {
   EXPECT_STREQ("File is not an Archive.", reader_messages[read_not_archive]);
   EXPECT_STREQ("Archive file is corrupt.", reader_messages[read_corrupt]);
   EXPECT_STREQ("Access denined.", reader_messages[read_no_access]);
+}
+
+// PAK's methods are members, information items are passed over, the members of a
+// subdirectory entry are listed, and an archive behind other bytes is found.
+TEST_F(ArchiveReader, OtherArchiversHeaders) {
+  std::string inner = member(2, "C.TXT", 3) + end_mark;
+  std::string subdirectory = member(30, "DOCS", static_cast<uint32_t>(inner.size())).substr(0, 29) + inner;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* names;
+  } cases[] = {
+      {"crushed and distilled", member(10, "A.TXT", 4) + member(11, "B.TXT", 6) + end_mark, "A.TXT B.TXT"},
+      {"information items", member(20, "ARCHIVE", 9) + member(2, "A.TXT", 4) + member(21, "A.TXT", 3) + end_mark,
+       "A.TXT"},
+      {"subdirectory", member(2, "A.TXT", 4) + subdirectory + member(2, "B.TXT", 1) + end_mark, "A.TXT C.TXT B.TXT"},
+      {"behind a banner", "Downloaded at 2400 baud\r\n\x1a" + member(2, "A.TXT", 4) + end_mark, "A.TXT"},
+      {"behind a program", "MZ" + std::string(300, '\x1a') + member(9, "A.TXT", 4) + end_mark, "A.TXT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_ok, read(c.bytes)) << c.what;
+    std::string names;
+    for (int16_t k = 0; k <= shell.last_entry; ++k) names += (k ? " " : "") + std::string(table[k].name);
+    EXPECT_EQ(c.names, names) << c.what;
+  }
+  EXPECT_STREQ("CRUSHED", method_names[10]);
+  EXPECT_STREQ("DISTILLD", method_names[11]);
 }
 
 TEST_F(ArchiveReader, HeaderFieldsAndTypeOneLength) {

@@ -261,7 +261,7 @@ TEST(ArcEngine, DirectoryDamage) {
   std::vector<uint8_t> bad_mark = good, bad_type = good, huge = good, cut(good.begin(), good.end() - 2),
                        short_header(good.begin(), good.begin() + static_cast<long>(second) + 10);
   bad_mark[second] = 0x1B;
-  bad_type[second + 1] = 10;
+  bad_type[second + 1] = 12;  // 10 and 11 are PAK's methods
   huge[second + 15] = 0xFF;
   huge[second + 18] = 0x7F;
   Case cases[] = {

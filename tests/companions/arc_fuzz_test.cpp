@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -50,6 +52,25 @@ std::vector<std::vector<uint8_t>> seeds() {
     m.comment = "comment";
     arc_write_comments("archive comment", {m}, archive);
     out.push_back(archive);
+    // The same archive behind a banner, for the search for its start.
+    std::vector<uint8_t> behind = {12, 'h', 'e', 'l', 'l', 'o', 0x1A, 0x1A};
+    behind.insert(behind.end(), archive.begin() + 1, archive.end());
+    out.push_back(behind);
+  }
+  // PAK's methods: the members of the real archives.
+  for (const char* name : {"CRUSHED.PAK", "DISTILL.PAK"}) {
+    std::ifstream file(std::string(PAK_FIXTURES) + "/" + name, std::ios::binary);
+    std::vector<uint8_t> pak((std::istreambuf_iterator<char>(file)), {});
+    ArcDirectory dir = arc_read_directory(pak);
+    const ArcHeader& h = dir.members.at(0).header;
+    std::vector<uint8_t> in = {h.type, static_cast<uint8_t>(h.length), static_cast<uint8_t>(h.length >> 8),
+                               static_cast<uint8_t>(h.length >> 16), 0, static_cast<uint8_t>(h.crc),
+                               static_cast<uint8_t>(h.crc >> 8)};
+    in.insert(in.end(), pak.begin() + static_cast<long>(dir.members[0].offset), pak.begin() + static_cast<long>(dir.members[0].offset + h.size));
+    out.push_back(in);
+    in = {0};
+    in.insert(in.end(), pak.begin(), pak.end());
+    out.push_back(in);
   }
   return out;
 }

@@ -94,6 +94,49 @@ TEST_F(ArcPrograms, ExtractKeepsOrReplacesExistingFiles) {
   EXPECT_EQ(file("out/a.txt"), file("a.txt"));
 }
 
+// Small members are made into files side by side, yet reported in archive order, and
+// a later member of a name already extracted finds that file: -e keeps the first,
+// -r ends with the last.
+TEST_F(ArcPrograms, ManySmallMembersInOrderWithNamesTwice) {
+  std::vector<uint8_t> a;
+  auto add = [&a](const std::string& name, const std::string& text) {
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    ArcHeader h;
+    h.type = arc_stored;
+    arc_set_name(h, name.c_str());
+    h.size = h.length = static_cast<uint32_t>(bytes.size());
+    h.crc = arc_crc(0, bytes);
+    arc_write_header(h, a);
+    a.insert(a.end(), bytes.begin(), bytes.end());
+  };
+  std::string expected_order;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "F" + std::to_string(1000 + i) + ".TXT";
+    add(name, "member " + std::to_string(i) + "\n");
+    if (i % 100 == 50) add("TWICE.TXT", "copy " + std::to_string(i) + "\n");
+    expected_order += name + "\n";
+  }
+  arc_write_header(ArcHeader{}, a);
+  arc_spit(scratch / "MANY.ARC", a);
+  fs::create_directory(scratch / "out");
+  EXPECT_EQ(pkxarc("-e MANY.ARC 'OUT\\'"), 1);  // the second and third TWICE.TXT are skipped
+  std::string out = output(), order;
+  for (size_t at = out.find(" F1"); at != std::string::npos; at = out.find(" F1", at + 1))
+    order += out.substr(at + 1, 9) + "\n";
+  EXPECT_EQ(order, expected_order) << out;
+  size_t first = out.find("Extracting TWICE.TXT"), skipped = out.find("Skipping   TWICE.TXT");
+  EXPECT_TRUE(first != std::string::npos && skipped != std::string::npos && first < skipped &&
+              skipped < out.find("F1151.TXT") && out.find("F1150.TXT") < skipped) << out;
+  EXPECT_EQ(file("out/twice.txt"), (std::vector<uint8_t>{'c', 'o', 'p', 'y', ' ', '5', '0', '\n'}));
+  EXPECT_EQ(file("out/f1299.txt"), (std::vector<uint8_t>{'m', 'e', 'm', 'b', 'e', 'r', ' ', '2', '9', '9', '\n'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "out"), fs::directory_iterator{}), 301);
+  fs::remove_all(scratch / "out");
+  fs::create_directory(scratch / "out");
+  EXPECT_EQ(pkxarc("-r MANY.ARC 'OUT\\'"), 0) << output();
+  EXPECT_EQ(file("out/twice.txt"), (std::vector<uint8_t>{'c', 'o', 'p', 'y', ' ', '2', '5', '0', '\n'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "out"), fs::directory_iterator{}), 301);
+}
+
 TEST_F(ArcPrograms, ListFilesForBothPrograms) {
   fs::create_directory(scratch / "src");
   arc_spit(scratch / "src/x.c", {'x'});
@@ -171,7 +214,9 @@ TEST_F(ArcPrograms, LargeFilesAndMembersStream) {
 // The companions run without a screen: they need no terminal library.
 TEST_F(ArcPrograms, NoTerminalLibraries) {
   for (const char* program : {PKARC, PKXARC}) {
-    ASSERT_EQ(arc_run(scratch.in() + "ldd " + program + " > out.txt 2>&1"), 0);
+    int status = arc_run(scratch.in() + "ldd " + program + " > out.txt 2>&1");
+    // A release build links them whole: no libraries at all.
+    ASSERT_TRUE(status == 0 || output().find("not a dynamic executable") != std::string::npos) << output();
     EXPECT_EQ(output().find("curses"), std::string::npos) << output();
     EXPECT_EQ(output().find("vterm"), std::string::npos) << output();
   }

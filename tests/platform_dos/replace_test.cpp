@@ -2,6 +2,7 @@
 // permissions and stamps come along, refusals leave everything as it was, nothing is
 // left beside the file; and owner-only scratch files.
 #include "tests/platform_dos/dos_fixture.h"
+#include "platform/dos_state.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -153,6 +156,80 @@ TEST_F(DosReplace, ScratchFilesAreOwnerOnlyAndUnique) {
   EXPECT_EQ(mode_of(host_path), 0600u);
   EXPECT_EQ(dos_delete(first), 0);
   EXPECT_EQ(dos_delete(second), 0);
+}
+
+// Files written whole on other threads: each takes its name complete and stamped,
+// an existing name is left to dos_replace_open, a name taken meanwhile stays as it is,
+// and the listing knows the new names at once.
+TEST_F(DosReplace, NewFilesWrittenWholeOnOtherThreads) {
+  write_file("old.txt", "old");
+  const uint16_t time = uint16_t(13 << 11 | 45 << 5 | 29), date = uint16_t(41 << 9 | 3 << 5 | 7);
+  DosNewFile a, b, taken, existing;
+  EXPECT_EQ(dos_new_file_begin("OLD.TXT", time, date, &existing), DOS_FILE_EXISTS);
+  EXPECT_EQ(dos_new_file_begin("NOWHERE\\A.TXT", time, date, &a), DOS_PATH_NOT_FOUND);
+  ASSERT_EQ(dos_new_file_begin("A.TXT", time, date, &a), 0);
+  ASSERT_EQ(dos_new_file_begin("b.txt", time, date, &b), 0);
+  ASSERT_EQ(dos_new_file_begin("C.TXT", time, date, &taken), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"old.txt"}));  // nothing made yet
+  write_file("C.TXT", "someone else's");
+  int results[3] = {-1, -1, -1};
+  std::thread one([&] { results[0] = dos_new_file_write(a, reinterpret_cast<const uint8_t*>("first"), 5); });
+  std::thread two([&] { results[1] = dos_new_file_write(b, reinterpret_cast<const uint8_t*>("second"), 6); });
+  one.join();
+  two.join();
+  results[2] = dos_new_file_write(taken, reinterpret_cast<const uint8_t*>("mine"), 4);
+  EXPECT_EQ(results[0], 0);
+  EXPECT_EQ(results[1], 0);
+  EXPECT_EQ(results[2], DOS_FILE_EXISTS);
+  EXPECT_EQ(read_host(host("A.TXT")), "first");
+  EXPECT_EQ(read_host(host("b.txt")), "second");
+  EXPECT_EQ(read_host(host("C.TXT")), "someone else's");
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "C.TXT", "b.txt", "old.txt"}));
+  uint16_t h, got_time, got_date;
+  ASSERT_EQ(dos_open("A.TXT", DOS_OPEN_READ, &h), 0);
+  EXPECT_EQ(dos_get_stamp(h, &got_time, &got_date), 0);
+  dos_close(h);
+  EXPECT_EQ(got_time, time);
+  EXPECT_EQ(got_date, date);
+  uint8_t attribute;
+  EXPECT_EQ(dos_get_attributes("B.TXT", &attribute), 0);
+  EXPECT_EQ(dos_new_file_begin("B.TXT", time, date, &existing), DOS_FILE_EXISTS);
+}
+
+// Stamps become host times as mktime makes them, in a zone with summer time too,
+// across its changes and for the same hour again.
+TEST(DosStamps, HostTimesAsMktimeGivesThem) {
+  const char* saved = std::getenv("TZ");
+  std::string kept = saved != nullptr ? saved : "";
+  for (const char* zone : {"UTC0", "Europe/Berlin", "America/New_York"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    for (int year : {1980, 1999, 2024, 2107})
+      for (int month : {1, 3, 10, 12})
+        for (int day : {1, 3, 10, 26, 27, 31})
+          for (int hour : {0, 1, 2, 3, 23})
+            for (int minute : {0, 30, 59})
+              for (int second : {0, 58}) {
+                uint16_t date = uint16_t((year - 1980) << 9 | month << 5 | day);
+                uint16_t time = uint16_t(hour << 11 | minute << 5 | second / 2);
+                struct tm p = {};
+                p.tm_year = year - 1900;
+                p.tm_mon = month - 1;
+                p.tm_mday = day;
+                p.tm_hour = hour;
+                p.tm_min = minute;
+                p.tm_sec = second;
+                p.tm_isdst = -1;
+                time_t expected = mktime(&p);
+                EXPECT_EQ(dos_time_from_stamp(time, date), expected)
+                    << zone << " " << year << "-" << month << "-" << day << " " << hour << ":" << minute << ":" << second;
+              }
+  }
+  if (saved != nullptr)
+    setenv("TZ", kept.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 // The write lock: a second writer does not get it while the first holds it, and one
