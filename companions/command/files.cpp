@@ -1,6 +1,8 @@
 // The file commands: DIR, TYPE, COPY, DEL and REN, on the DOS directory search and
 // file services.
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <unistd.h>
 
@@ -17,9 +19,27 @@ struct Arguments {
   std::string switches;  // the letters, upper case ("WP")
 };
 
+// A word apart from the switches written on to its end, as DOS takes them ("*.TXT/W",
+// "/W/P"). After a name only the command's own switches are split off, so that a host
+// path such as SUB/A stays whole.
+std::vector<std::string> switches_apart(std::string word, const char* known) {
+  std::vector<std::string> words;
+  bool all_switches = word.starts_with('/');
+  while (word.size() >= 2 && word[word.size() - 2] == '/' &&
+         (all_switches || std::strchr(known, std::toupper(static_cast<unsigned char>(word.back()))) != nullptr)) {
+    words.insert(words.begin(), word.substr(word.size() - 2));
+    word.resize(word.size() - 2);
+  }
+  if (!word.empty()) words.insert(words.begin(), word);
+  return words;
+}
+
 // false (said) for a switch the command does not know.
 bool parse_arguments(const std::string& args, const char* known, Arguments* out) {
-  for (const std::string& word : split_words(args)) {
+  std::vector<std::string> words;
+  for (const std::string& given : split_words(args))
+    for (std::string& word : switches_apart(given, known)) words.push_back(std::move(word));
+  for (const std::string& word : words) {
     if (!is_switch(word)) {
       out->names.push_back(word);
       continue;
