@@ -223,6 +223,7 @@ const InternalCase internal_cases[] = {
     {"TYPE A.TXT | second /s", "second /s\nalpha\n", "", {}},
     {"ECHO piped| second > OUT.TXT", "", "", {{"OUT.TXT", "second \npiped\n"}}},
     {"PAUSE < B.TXT", "Press any key to continue . . .\n", "", {}},
+    {"TYPE A.TXT > CON\nECHO x >> con:", "alpha\nx\n", "", {{"CON", "<none>"}}},
 };
 
 // DIR /P pauses before a line that would not fit on the screen (23 lines of 25),
