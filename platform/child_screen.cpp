@@ -399,6 +399,30 @@ void show(ScreenRun* run) {
   run->changed = false;
 }
 
+// The terminal was resized while the child runs: its terminal takes the rows now in
+// view (the pseudo-terminal's size tells the child), and the view holds them.
+void follow_rows(ScreenRun* run, int master) {
+  int rows = std::clamp(front_child_rows(), 1, max_rows);
+  if (rows == run->rows) return;
+  if (rows < run->rows && run->cursor_row < rows) {
+    // libvterm keeps the bottom rows of a shrinking screen when any below the cut hold
+    // text, and every preloaded cell does: the rows below the cursor and the cut are
+    // cleared first, so the top rows stay (with the cursor below the cut, the screen
+    // scrolls to keep the cursor's row, as a terminal does).
+    std::string clear = "\x1b" "7\x1b[" + std::to_string(rows + 1) + ";1H\x1b[J\x1b" "8";
+    vterm_input_write(run->vt, clear.data(), clear.size());
+  }
+  run->rows = rows;  // first: the damage of a taller screen reaches the new rows
+  vterm_set_size(run->vt, rows, columns);
+  vterm_screen_flush_damage(run->screen);
+  struct winsize size = {};
+  size.ws_row = uint16_t(rows);
+  size.ws_col = columns;
+  ioctl(master, TIOCSWINSZ, &size);
+  front_hold_child_rows(rows);
+  run->changed = true;
+}
+
 }  // namespace
 
 // Runs the child in a pseudo-terminal shown in video memory: output in, keys out,
@@ -479,6 +503,7 @@ int child_run_on_screen(const ChildSpec& spec) {
       uint16_t key;
       if (!headless) {
         while (run.to_child.size() < pending_limit && front_take_key(&key)) send_key_part(&run, key);
+        follow_rows(&run, master);
       } else if (keys_left && now - last_output >= quiet_before_script_key && now - last_key >= quiet_before_script_key) {
         // A scripted key goes to the child only once it has been quiet a while, so
         // keys meant for the shell after a quick child stay in the script. A section

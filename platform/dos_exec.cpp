@@ -260,7 +260,8 @@ static std::vector<std::string> child_environment(const std::string& program, co
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) env.push_back(*e);
   std::string path = dos_world.host_path;
-  if (!dos_companion_host().empty()) path += (path.empty() ? "" : ":") + dos_companion_host();
+  if (!dos_companion_host().empty() && !dos_world.companion_on_path)
+    path += (path.empty() ? "" : ":") + dos_companion_host();
   put(&env, "PATH", path, false);
   for (const DosVariable& v : dos_world.added)
     put(&env, v.name, v.name == "PATH" ? host_path_list(v.value) : v.value, true);

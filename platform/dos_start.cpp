@@ -113,6 +113,18 @@ static void put_variable(std::vector<DosVariable>* list, const std::string& name
   if (!value.empty() || keep_empty) list->push_back(DosVariable{name, value});
 }
 
+// Whether a host PATH list holds the directory as one of its elements.
+static bool path_list_has(const std::string& list, const std::string& dir) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    if (list.compare(start, end - start, dir) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // PATH and COMSPEC in DOS form take a listing of every directory above each PATH
 // entry and the companion directory, so they are made when the environment is first
 // asked for (most companion runs never ask).
@@ -120,7 +132,8 @@ static bool environment_pending = false;
 static bool companion_pending = false;
 
 // The DOS environment: the host's, PATH in DOS form with the companion directory
-// last, COMSPEC naming the companion interpreter when the host has none.
+// last (once: a program started by another already has it on its PATH), COMSPEC
+// naming the companion interpreter when the host has none.
 static void set_up_environment() {
   dos_world.environment.clear();
   dos_world.added.clear();
@@ -135,6 +148,7 @@ static void set_up_environment() {
   }
   dos_world.companion_host.clear();
   dos_world.companion_dos.clear();
+  dos_world.companion_on_path = false;
   companion_pending = true;
   environment_pending = true;
 }
@@ -145,6 +159,8 @@ const std::string& dos_companion_host() {
   if (companion_pending) {
     companion_pending = false;
     dos_world.companion_host = find_companion_dir();
+    dos_world.companion_on_path =
+        !dos_world.companion_host.empty() && path_list_has(dos_world.host_path, dos_world.companion_host);
   }
   return dos_world.companion_host;
 }
@@ -158,7 +174,7 @@ static void complete_environment() {
   if (!companion.empty() && dos_path_from_host(companion.c_str(), dos, sizeof dos) == 0)
     dos_world.companion_dos = dos;
   std::string dos_path = dos_path_list(dos_world.host_path);
-  if (!dos_world.companion_dos.empty()) {
+  if (!dos_world.companion_dos.empty() && !dos_world.companion_on_path) {
     if (!dos_path.empty()) dos_path += ';';
     dos_path += dos_world.companion_dos;
   }

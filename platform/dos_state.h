@@ -36,6 +36,7 @@ struct DosWorld {
   std::string host_path;                 // the host's PATH at start
   std::string companion_host;            // companion directory, host form ("" none)
   std::string companion_dos;             // and DOS form
+  bool companion_on_path;                // host_path already names companion_host
   // On the PC screen: console output and started programs, set by dos_start (kept
   // apart, so that a program without a screen links none of it).
   void (*screen_write)(uint8_t ch);

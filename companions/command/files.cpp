@@ -1,6 +1,8 @@
 // The file commands: DIR, TYPE, COPY, DEL and REN, on the DOS directory search and
 // file services.
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <unistd.h>
 
@@ -17,9 +19,27 @@ struct Arguments {
   std::string switches;  // the letters, upper case ("WP")
 };
 
+// A word apart from the switches written on to its end, as DOS takes them ("*.TXT/W",
+// "/W/P"). After a name only the command's own switches are split off, so that a host
+// path such as SUB/A stays whole.
+std::vector<std::string> switches_apart(std::string word, const char* known) {
+  std::vector<std::string> words;
+  bool all_switches = word.starts_with('/');
+  while (word.size() >= 2 && word[word.size() - 2] == '/' &&
+         (all_switches || std::strchr(known, std::toupper(static_cast<unsigned char>(word.back()))) != nullptr)) {
+    words.insert(words.begin(), word.substr(word.size() - 2));
+    word.resize(word.size() - 2);
+  }
+  if (!word.empty()) words.insert(words.begin(), word);
+  return words;
+}
+
 // false (said) for a switch the command does not know.
 bool parse_arguments(const std::string& args, const char* known, Arguments* out) {
-  for (const std::string& word : split_words(args)) {
+  std::vector<std::string> words;
+  for (const std::string& given : split_words(args))
+    for (std::string& word : switches_apart(given, known)) words.push_back(std::move(word));
+  for (const std::string& word : words) {
     if (!is_switch(word)) {
       out->names.push_back(word);
       continue;
@@ -76,18 +96,20 @@ std::string listing_line(const DosFind& find) {
   return line;
 }
 
-// Lines on the console, with a pause after each screenful when asked (DIR /P).
+// Lines on the console, with a pause when asked (DIR /P) before a line that would not
+// fit on a screenful, so that the listing's end never waits for a key.
 struct Pager {
   bool pause;
   int shown = 0;
   void line(const std::string& text) {
-    say(text);
-    if (pause && ++shown >= console_rows() - 2) {
+    if (pause && shown >= console_rows() - 2) {
       say_inline(msg::press_a_key);
       wait_for_key();
       say("");
       shown = 0;
     }
+    say(text);
+    ++shown;
   }
 };
 
@@ -152,6 +174,14 @@ bool copy_operands(const std::vector<std::string>& names, std::vector<std::strin
   return true;
 }
 
+// Says why a copy's target could not be opened: its directory or drive missing, or
+// the file refused.
+void say_target_error(int error) {
+  say_error(error == DOS_PATH_NOT_FOUND  ? msg::invalid_directory
+            : error == DOS_INVALID_DRIVE ? msg::invalid_drive
+                                         : msg::access_denied);
+}
+
 // Copies one file, its stamp kept, through a replacement: the target holds its old
 // content or the whole new one, never a part. false (said) when it fails.
 bool copy_file(const std::string& file, const std::string& destination) {
@@ -160,8 +190,8 @@ bool copy_file(const std::string& file, const std::string& destination) {
     return false;
   }
   uint16_t out;
-  if (dos_replace_open(destination.c_str(), &out) != 0) {
-    say_error(msg::access_denied);
+  if (int error = dos_replace_open(destination.c_str(), &out); error != 0) {
+    say_target_error(error);
     return false;
   }
   if (!append_file(file, out, true)) {
@@ -176,10 +206,9 @@ bool copy_file(const std::string& file, const std::string& destination) {
 
 // A copy of several files into one (sources joined by "+", or a pattern into a file).
 int copy_joined(const std::vector<std::string>& sources, const std::string& target) {
-  std::string target_full = full_path(target);
   uint16_t out;
-  if (target_full.empty() || dos_replace_open(target.c_str(), &out) != 0) {
-    say_error(msg::access_denied);
+  if (int error = dos_replace_open(target.c_str(), &out); error != 0) {
+    say_target_error(error);
     say_copied(0);
     return 1;
   }

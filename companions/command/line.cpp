@@ -66,9 +66,11 @@ bool parse_stage(const std::string& text, Stage* stage) {
 }
 
 // Puts a DOS file on a standard descriptor; NUL (with or without an extension or a
-// colon) is the null device. false (with the DOS message) on failure.
+// colon) is the null device, CON the console the descriptor already is. false (with
+// the DOS message) on failure.
 bool redirect(const std::string& file, const char* mode, int fd) {
   std::string base = file.substr(0, file.find_first_of(".:"));
+  if (same_word(base, "CON")) return true;
   if (same_word(base, "NUL")) {
     int null = open("/dev/null", mode[0] == 'r' ? O_RDONLY : O_WRONLY);
     if (null < 0) return false;

@@ -3,6 +3,7 @@
 
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/dos.h"
@@ -183,6 +184,8 @@ const InternalCase internal_cases[] = {
     {"COPY *.TXT ALL.DOC", "        1 File(s) copied\n", "", {{"ALL.DOC", "alpha\nbeta\n"}}},
     {"COPY A.TXT A.TXT", "        0 File(s) copied\n", "File cannot be copied onto itself\n", {{"A.TXT", "alpha\n"}}},
     {"COPY NOPE.TXT SUB", "        0 File(s) copied\n", "File not found\n", {}},
+    {"COPY A.TXT NODIR\\A.TXT\nCOPY A.TXT+B.TXT NODIR\\C.TXT\nCOPY A.TXT Q:", "        0 File(s) copied\n        0 File(s) copied\n        0 File(s) copied\n",
+     "Invalid directory\nInvalid directory\nInvalid drive specification\n", {{"NODIR", "<none>"}}},
     {"DEL A.TXT", "", "", {{"A.TXT", "<none>"}, {"B.TXT", "beta\n"}}},
     {"ERASE *.TXT", "", "", {{"A.TXT", "<none>"}, {"B.TXT", "<none>"}}},
     {"DEL NOPE.TXT", "", "File not found\n", {}},
@@ -212,12 +215,35 @@ const InternalCase internal_cases[] = {
     {"DATE 1-1-80", "~Current date is ", "The date of this system cannot be changed here\n", {}},
     {"NOSUCH", "", "Bad command or file name\n", {}},
     {"DIR /X", "", "Invalid switch\n", {}},
+    {"DIR *.TXT/W", "~\nA        TXT   B        TXT", "", {}},
+    {"DIR/W/P SUB\nDIR /W/X", "~ Directory of D:\\SUB\n\n.              ..", "Invalid switch\n", {}},
+    {"COPY A.TXT SUB/Z\nTYPE SUB/Z", "        1 File(s) copied\nalpha\n", "", {{"SUB/Z", "alpha\n"}}},
     {"DIR Q:", "", "Invalid drive specification\n", {}},
     {"DIR *.TXT > LIST.TXT\nDIR SUB >> LIST.TXT", "", "", {{"LIST.TXT", "~ Directory of D:\\SUB\n"}}},
     {"TYPE A.TXT | second /s", "second /s\nalpha\n", "", {}},
     {"ECHO piped| second > OUT.TXT", "", "", {{"OUT.TXT", "second \npiped\n"}}},
     {"PAUSE < B.TXT", "Press any key to continue . . .\n", "", {}},
+    {"TYPE A.TXT > CON\nECHO x >> con:", "alpha\nx\n", "", {{"CON", "<none>"}}},
 };
+
+// DIR /P pauses before a line that would not fit on the screen (23 lines of 25),
+// never after the listing's last line.
+TEST_F(CommandTool, DirPausesOnlyWhenMoreFollows) {
+  for (int files : {17, 18}) {  // with the header, . and .. and the total, 23 and 24 lines
+    std::string sub = "P" + std::to_string(files);
+    mkdir(path(sub).c_str(), 0755);
+    for (int i = 0; i < files; ++i) write_file(sub + "/F" + std::to_string(i) + ".TXT", "x");
+    std::string out = line("DIR " + sub + " /P", "k").out;
+    size_t pause = out.find("Press any key");
+    if (files == 17) {
+      EXPECT_EQ(pause, std::string::npos) << out;
+    } else {
+      ASSERT_NE(pause, std::string::npos) << out;
+      EXPECT_EQ(std::count(out.begin(), out.begin() + long(pause), '\n'), 23) << out;
+      EXPECT_NE(out.find("File(s)", pause), std::string::npos) << out;
+    }
+  }
+}
 
 TEST_F(CommandTool, InternalCommands) {
   for (const InternalCase& c : internal_cases) {

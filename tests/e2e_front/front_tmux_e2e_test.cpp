@@ -521,6 +521,28 @@ TEST_F(TovelPane, KeysTheChildNeverReadsAreKept) {
   EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
 }
 
+// The terminal made shorter while the DOS shell of F10 runs: the shell's terminal
+// shrinks with it (stty, a host program, says so), and its prompt stays in view.
+TEST_F(TovelPane, ChildTerminalFollowsAResize) {
+  start_tovel("T.ARC 2>/dev/null");
+  ASSERT_TRUE(wait_for(title_on_top)) << capture_text();
+  send_key("F10");
+  ASSERT_TRUE(wait_for([](const Pane& p) { return has_row(p, "ENTER 'EXIT' TO RETURN TO TOVEL"); })) << capture_text();
+  tmux("resize-window -t t -x 80 -y 20");
+  send_text("stty size");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for([](const Pane& p) {
+    for (size_t r = 0; r + 2 < p.size() && p.size() == 20; ++r)
+      if (row_text(p, r) == "20 80") return row_text(p, r + 2).ends_with(">");
+    return false;
+  })) << capture_text();
+  send_text("EXIT");
+  send_key("Enter");
+  EXPECT_TRUE(wait_for(title_on_top)) << capture_text();
+  send_key("Escape");
+  EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
+}
+
 // tovelcfg on 24 lines: its colour test window from the title row on, and its first
 // prompt on the top line.
 TEST_F(TovelPane, ShortPaneShowsTovelcfgsTitleAndFirstPrompt) {

@@ -262,4 +262,22 @@ TEST_F(DosExec, Environment) {
   EXPECT_EQ(read_host(host("env.txt")), host("bin") + ":/usr/bin:/bin:" + companion_host + "|y|");
 }
 
+// A program started by another finds the companion directory on its PATH already:
+// its own PATH and its children's name it once, not once more at every level.
+TEST_F(DosExec, CompanionDirectoryOnceWhenOnPathAlready) {
+  char companion_host[PATH_MAX];
+  ASSERT_EQ(dos_host_path(dos_companion_dir(), companion_host, sizeof companion_host), 0);
+  std::string host_list = host("bin") + ":" + companion_host + ":/usr/bin";
+  setenv("PATH", host_list.c_str(), 1);
+  dos_start_plain();
+  std::string dos_path = dos_getenv("PATH");
+  std::string companion = dos_companion_dir();
+  size_t first = dos_path.find(companion);
+  ASSERT_NE(first, std::string::npos) << dos_path;
+  EXPECT_EQ(dos_path.find(companion, first + 1), std::string::npos) << dos_path;
+  write_script("bin/env", "printf '%s' \"$PATH\" > env.txt");
+  EXPECT_EQ(dos_exec("env", ""), 0);
+  EXPECT_EQ(read_host(host("env.txt")), host_list);
+}
+
 }  // namespace
