@@ -327,6 +327,31 @@ TEST_F(ArcPrograms, HostileArchiveIsRefused) {
   EXPECT_EQ(std::string(printed.begin(), printed.end()).find("EVIL"), std::string::npos);
 }
 
+// Tiny members are stored; a damaged one, or one garbled by a password not given, is
+// told as any other member would be, and the intact ones around it pass.
+TEST_F(ArcPrograms, TestsTinyStoredMembers) {
+  for (int k = 1; k <= 3; ++k) arc_spit(scratch / ("x" + std::to_string(k) + ".txt"), {uint8_t('0' + k), '\n'});
+  ASSERT_EQ(pkarc("-a S.ARC 'X?.TXT'"), 0) << output();
+  ASSERT_EQ(pkarc("-agKey P.ARC 'X?.TXT'"), 0) << output();
+  std::vector<uint8_t> archive = file("S.ARC");
+  ArcDirectory dir = arc_read_directory(archive);
+  ASSERT_EQ(dir.members.size(), 3u);
+  for (const ArcMember& m : dir.members) EXPECT_EQ(m.header.type, arc_stored) << m.header.name;
+  archive[dir.members[1].offset] ^= 1;
+  arc_spit(scratch / "S.ARC", archive);
+  EXPECT_EQ(pkxarc("-t S.ARC"), 1);
+  std::string out = output();
+  EXPECT_NE(out.find("  Testing    X1.TXT        stored    ok\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Testing    X2.TXT        stored    FAILED: " + std::string(arc_error_text(arc_bad_crc))),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("  Testing    X3.TXT        stored    ok\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 member failed the test."), std::string::npos) << out;
+  EXPECT_EQ(pkxarc("-t P.ARC"), 1);
+  EXPECT_NE(output().find("3 members failed the test."), std::string::npos) << output();
+  EXPECT_EQ(pkxarc("-tgKEY P.ARC"), 0) << output();
+  EXPECT_NE(output().find("No errors detected."), std::string::npos) << output();
+}
+
 TEST_F(ArcPrograms, PasswordGarblesAndIsScrubbed) {
   ASSERT_EQ(pkarc("-agSecret T.ARC A.TXT"), 0) << output();
   EXPECT_EQ(pkxarc("-t T.ARC"), 1);
