@@ -140,6 +140,13 @@ class TmuxPane : public ::testing::Test {
     }
     return false;
   }
+  // The first row that starts with the text, or -1.
+  static int row_starting(const Pane& pane, const std::string& start) {
+    for (size_t r = 0; r < pane.size(); ++r) {
+      if (row_text(pane, r).rfind(start, 0) == 0) return int(r);
+    }
+    return -1;
+  }
   // Polls the pane until the condition holds; the bound only keeps a failing test
   // from hanging, so it is far beyond what a loaded machine takes.
   bool wait_for(const std::function<bool(const Pane&)>& condition) {
@@ -442,13 +449,7 @@ TEST_F(TovelPane, ShortPaneKeepsTheTitleAndTheMarkerInView) {
     char name[16];
     std::snprintf(name, sizeof name, "M%02d.TXT", i);
     std::string start = std::string("│════════>") + name;
-    return [start](const Pane& p) {
-      if (!title_on_top(p)) return false;
-      for (size_t r = 0; r < p.size(); ++r) {
-        if (row_text(p, r).rfind(start, 0) == 0) return true;
-      }
-      return false;
-    };
+    return [start](const Pane& p) { return title_on_top(p) && row_starting(p, start) >= 0; };
   };
   int at = 1;
   // Moves the marker a number of members; false (reported) when it is not seen in view.
@@ -512,11 +513,7 @@ TEST_F(TovelPane, KeysTheChildNeverReadsAreKept) {
   start_tovel("T.ARC 2>/dev/null");
   ASSERT_TRUE(wait_for(title_on_top)) << capture_text();
   send_key("E Down Down");
-  EXPECT_TRUE(wait_for([](const Pane& p) {
-    for (size_t r = 0; r < p.size(); ++r)
-      if (row_text(p, r).rfind("│════════>M03.TXT", 0) == 0) return true;
-    return false;
-  })) << capture_text();
+  EXPECT_TRUE(wait_for([](const Pane& p) { return row_starting(p, "│════════>M03.TXT") >= 0; })) << capture_text();
   send_key("Escape");
   EXPECT_TRUE(wait_for([](const Pane& p) { return has_row(p, "status=0"); })) << capture_text();
 }
@@ -575,9 +572,8 @@ TEST_F(TovelPane, TerminalWithoutColoursShowsTheMarkerAndTagsInReverse) {
   send_key("Space");
   // M02.TXT tagged, the marker on M03.TXT.
   auto reverse_at = [](const Pane& p, const std::string& start, size_t column) {
-    for (size_t r = 0; r < p.size(); ++r)
-      if (row_text(p, r).rfind(start, 0) == 0 && column < p[r].size()) return p[r][column].reverse;
-    return false;
+    int r = row_starting(p, start);
+    return r >= 0 && column < p[size_t(r)].size() && p[size_t(r)][column].reverse;
   };
   EXPECT_TRUE(wait_for([&](const Pane& p) {
     return reverse_at(p, "│════════>M03.TXT", 1) && reverse_at(p, "│         M02.TXT", 10) &&
