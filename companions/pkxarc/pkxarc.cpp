@@ -402,29 +402,10 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     fail(run, "%s: %s; nothing written", name, damage_text(run, result));
 }
 
-// A small stored member without a password whose CRC is right, checked straight from
-// the archive's bytes: true, the member taken. Anything else is left to expand_member,
-// which tells what is wrong.
-bool tested_as_stored(Run& run, const ArcMember& m) {
-  const ArcHeader& h = m.header;
-  uint8_t bytes[4096];
-  if ((h.type != arc_stored && h.type != arc_stored_old) || h.size != h.length || h.size > sizeof bytes ||
-      !run.command.password.empty() || m.trimmed)
-    return false;
-  if (arc_read_archive(run.archive, m.offset, bytes, h.size) != static_cast<long long>(h.size) ||
-      arc_crc(0, std::span<const uint8_t>(bytes, h.size)) != h.crc)
-    return false;
-  ++run.taken;
-  read_ahead(run);
-  return true;
-}
-
 // t: expands each member without writing it and checks its length and CRC.
 void test(Run& run, const ArcMember& m, int* errors) {
   std::string name = shown_name(run, m);
-  int result = tested_as_stored(run, m) ? arc_ok
-               : m.trimmed                ? arc_unread_method
-                                          : expand_member(run, [](const uint8_t*, size_t) { return true; });
+  int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
   if (result == arc_ok) {
     // The line of "  %-10s %s  %-8s  ok\n", put together by hand: one for every member.
     static std::string line;  // its room kept from member to member
