@@ -12,9 +12,11 @@
 // The program the last run_program was asked to start, for the report of a failure.
 static char last_program[dos_path_size];
 
+// A tail longer than max_program_tail is refused by dos_exec itself, which then tells
+// why through dos_exec_error like any other start that failed.
 int16_t run_program(const char* name, const char* arguments) {
+  static_assert(max_program_tail + 1 == dos_tail_size);
   copy_text(last_program, name);
-  if (std::strlen(arguments) > static_cast<size_t>(max_program_tail)) return -1;
   return static_cast<int16_t>(dos_exec(name, arguments));
 }
 
