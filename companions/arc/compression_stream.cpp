@@ -298,8 +298,13 @@ int arc_stream_code(const ArcStreamChoice& choice, const ArcRead& read, const st
   out.write = &write;
   out.key = password;
   if (choice.kept) {  // the first pass kept the coding: written from there
+    // Garbling works in place, so only a password needs a copy of the kept blocks.
     std::vector<uint8_t> bytes;
     for (const std::vector<uint8_t>& block : choice.data) {
+      if (password.empty()) {
+        if (!block.empty() && !write(block.data(), block.size())) return arc_write_failed;
+        continue;
+      }
       bytes = block;
       out.put(bytes);
       if (out.failed) return arc_write_failed;

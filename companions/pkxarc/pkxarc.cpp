@@ -51,7 +51,10 @@ constexpr size_t ahead_bytes = 32u << 20;
 constexpr uint32_t small_member = 32u << 10;
 constexpr uint32_t large_member = 8u << 20;
 
-bool done_here(const ArcMember& m) { return m.header.size < small_member || m.header.size > large_member; }
+// A trimmed member is never expanded, so it is never handed to the workers either.
+bool done_here(const ArcMember& m) {
+  return m.trimmed || m.header.size < small_member || m.header.size > large_member;
+}
 
 // Small members extracted under new names are expanded on this thread and their files
 // made on writer threads (dos_new_file_write), since making a file costs more than
