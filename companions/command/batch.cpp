@@ -54,9 +54,7 @@ std::vector<std::string> for_items(const std::string& set) {
       items.push_back(word);
       continue;
     }
-    DosFind find;
-    for (int error = dos_find_first(word.c_str(), 0, &find); error == 0; error = dos_find_next(&find))
-      items.push_back(directory_part(word) + find.name);
+    for (std::string& file : matching_files(word)) items.push_back(std::move(file));
   }
   return items;
 }

@@ -250,15 +250,5 @@ void console_write(const std::string& text, FILE* stream) {
     std::fputs(text.c_str(), stream);
     return;
   }
-  std::string out;
-  for (char c : text) {
-    uint8_t byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      out += c;
-      continue;
-    }
-    char utf8[4];
-    out.append(utf8, size_t(utf8_encode(cp437_to_unicode(byte), utf8)));
-  }
-  std::fputs(out.c_str(), stream);
+  std::fputs(cp437_to_utf8(text).c_str(), stream);
 }

@@ -135,15 +135,6 @@ bool append_file(const std::string& path, uint16_t to, bool keep_stamp) {
   return copied;
 }
 
-// The files a pattern matches, as paths in the pattern's directory.
-std::vector<std::string> matching_files(const std::string& pattern) {
-  std::vector<std::string> files;
-  DosFind find;
-  for (int error = dos_find_first(pattern.c_str(), 0, &find); error == 0; error = dos_find_next(&find))
-    files.push_back(directory_part(pattern) + find.name);
-  return files;
-}
-
 void say_copied(int count) {
   char text[48];
   std::snprintf(text, sizeof text, "%9d File(s) copied", count);
@@ -268,6 +259,15 @@ void type_to_terminal(FILE* file) {
 }
 
 }  // namespace
+
+// The files a pattern matches, as paths in the pattern's directory.
+std::vector<std::string> matching_files(const std::string& pattern) {
+  std::vector<std::string> files;
+  DosFind find;
+  for (int error = dos_find_first(pattern.c_str(), 0, &find); error == 0; error = dos_find_next(&find))
+    files.push_back(directory_part(pattern) + find.name);
+  return files;
+}
 
 int command_dir(const std::string& args) {
   Arguments arguments;

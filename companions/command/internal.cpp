@@ -149,24 +149,14 @@ int command_exit(const std::string& args) {
 }
 
 int command_date(const std::string& args) {
-  static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  uint16_t year;
-  uint8_t month, day, weekday;
-  dos_get_date(&year, &month, &day, &weekday);
-  char text[64];
-  std::snprintf(text, sizeof text, "Current date is %s %02u-%02u-%04u", days[weekday % 7], month, day, year);
-  say(text);
+  say("Current date is " + expand_prompt("$D"));
   if (trim(args).empty()) return 0;
   say_error(msg::no_date_change);
   return 1;
 }
 
 int command_time(const std::string& args) {
-  uint8_t hours, minutes, seconds, hundredths;
-  dos_get_time(&hours, &minutes, &seconds, &hundredths);
-  char text[64];
-  std::snprintf(text, sizeof text, "Current time is %2u:%02u:%02u.%02u", hours, minutes, seconds, hundredths);
-  say(text);
+  say("Current time is " + expand_prompt("$T"));
   if (trim(args).empty()) return 0;
   say_error(msg::no_time_change);
   return 1;

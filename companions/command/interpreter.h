@@ -47,6 +47,8 @@ bool has_wildcard(const std::string& path);
 // The directory part of a path as typed, up to and including its last "\", "/" or the
 // drive's ":" ("" when there is none).
 std::string directory_part(const std::string& path);
+// The files a pattern matches, as paths in the pattern's directory.
+std::vector<std::string> matching_files(const std::string& pattern);
 // A name made from a template as DOS's REN and COPY do it: "?" (and "*", which fills
 // its part with "?") takes the name's own character at that place.
 std::string name_from_template(const std::string& name, const std::string& templ);
