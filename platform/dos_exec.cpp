@@ -158,12 +158,16 @@ static bool usual_spelling_on_path(const char fcb[11]) {
   std::vector<std::string> spellings;
   if (ext.empty() || ext == "COM" || ext == "EXE") spellings.push_back(lower(base));
   if (!ext.empty()) spellings.insert(spellings.end(), {base + "." + ext, lower(base + "." + ext)});
+  // A spelling counts by the search's own rule, so a DOS image is no program here either.
+  std::string bare = lower(base), dos_name = base + "." + ext;
   auto holds = [&](uint8_t drive, const std::vector<std::string>& dir) {
     std::string host_dir = dos_host_dir(drive, dir);
     for (const std::string& spelling : spellings) {
       std::string host = dos_host_join(host_dir, spelling);
       struct stat st;
-      if (access(host.c_str(), X_OK) == 0 && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+      if (stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          program_kind(host, spelling == bare ? std::string() : dos_name) == ProgramKind::runnable)
+        return true;
     }
     return false;
   };
