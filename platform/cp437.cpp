@@ -116,6 +116,13 @@ long utf8_decode(std::string_view text, size_t* pos) {
   return code;
 }
 
+std::string cp437_cells_to_utf8(const uint8_t* cells, int count) {
+  std::string out;
+  char utf8[4];
+  for (int i = 0; i < count; ++i) out.append(utf8, size_t(utf8_encode(glyphs[cells[i * 2]], utf8)));
+  return out;
+}
+
 std::string cp437_to_utf8(std::string_view dos) {
   std::string out;
   out.reserve(dos.size());

@@ -25,6 +25,9 @@ long utf8_decode(std::string_view text, size_t* pos);
 // DOS text as UTF-8: ASCII as it is, bytes 80h-FFh as their glyphs (for names, which
 // hold no control bytes).
 std::string cp437_to_utf8(std::string_view dos);
+// The characters of `count` screen cells ((character, attribute) pairs), each as its
+// glyph in UTF-8: what a row of the PC screen shows, control bytes and NUL included.
+std::string cp437_cells_to_utf8(const uint8_t* cells, int count);
 // UTF-8 as DOS text: ASCII as it is, every other character as its code page 437 byte;
 // a character code page 437 lacks, or a byte that is no UTF-8, becomes "?". Returns
 // how many did.

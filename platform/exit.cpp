@@ -23,12 +23,8 @@ void pc_report_at_exit() {
   VideoView view = video_view();
   std::string text, pending;  // pending: blank rows that count only before a written one
   for (int row = 0; row < view.rows; ++row) {
-    std::string line;
-    char utf8[4];
-    for (int column = 0; column < screen_columns; ++column) {
-      uint8_t ch = view.cells[(row * screen_columns + column) * 2];
-      line.append(utf8, size_t(utf8_encode(cp437_to_unicode(ch == 0 ? ' ' : ch), utf8)));
-    }
+    // NUL shows as a blank, so rows of either end in blanks only.
+    std::string line = cp437_cells_to_utf8(view.cells + row * screen_columns * 2, screen_columns);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (line.empty()) {
       if (!text.empty()) pending += '\n';

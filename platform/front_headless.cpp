@@ -115,10 +115,7 @@ bool headless_screen_shows(std::string_view text) {
   std::string wanted = wait_text(text);
   VideoView view = video_view();
   for (int row = 0; row < view.rows; ++row) {
-    std::string line;
-    char utf8[4];
-    for (int column = 0; column < screen_columns; ++column)
-      line.append(utf8, size_t(utf8_encode(cp437_to_unicode(view.cells[(row * screen_columns + column) * 2]), utf8)));
+    std::string line = cp437_cells_to_utf8(view.cells + row * screen_columns * 2, screen_columns);
     if (line.find(wanted) != std::string::npos) return true;
   }
   return false;
@@ -168,13 +165,8 @@ void write_screen_dump(FILE* out, int number, std::string_view label) {
   std::fprintf(out, "\nrows %d, mode %d, blink %s, cursor %d,%d %s\n", view.rows, bios_data_byte(0x49),
                view.blink ? "on" : "off", view.cursor_row, view.cursor_column, cursor);
   for (int row = 0; row < view.rows; ++row) {
-    char line[screen_columns * 4 + 2];
-    int length = 0;
-    for (int column = 0; column < screen_columns; ++column) {
-      length += utf8_encode(cp437_to_unicode(view.cells[(row * screen_columns + column) * 2]), line + length);
-    }
-    line[length++] = '\n';
-    std::fwrite(line, 1, size_t(length), out);
+    std::string line = cp437_cells_to_utf8(view.cells + row * screen_columns * 2, screen_columns) + '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
   }
   std::fputs("--- attributes\n", out);
   for (int row = 0; row < view.rows; ++row) {

@@ -462,8 +462,6 @@ static void scroll_rows(const VideoView& view, int top, int shown_rows, int line
 }
 
 // A character that shows nothing.
-static bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
-
 // The first and last PC rows the update wrote: rows that differ from what the last
 // flush sent (every row when all is set) and have something on them; -1 when none.
 static void written_rows(const VideoView& view, bool all, int* first, int* last) {

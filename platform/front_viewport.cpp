@@ -11,10 +11,9 @@ constexpr int shortest_highlight = 3;
 // The top that moves least from top while keeping it within low to high.
 int nearest(int top, int low, int high) { return std::clamp(top, low, high); }
 
-// A character that shows nothing.
-bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
-
 }  // namespace
+
+bool is_blank(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
 
 // Follows the focus of the update, as the rule in the header says: the tops that show
 // what must be seen form a range, narrowed by each part of the focus in turn.

@@ -33,6 +33,9 @@ struct ViewportInput {
 // The first PC row to show: 0 when the terminal holds the whole screen.
 int viewport_top(const ViewportInput& in);
 
+// A PC character that shows nothing: blank, NUL or FFh.
+bool is_blank(uint8_t ch);
+
 // The highlight among rows first_row to last_row of cells (80 (character, attribute)
 // pairs a row): the attribute carried by the fewest cells of those rows, counting only
 // attributes that mark a run of at least three cells with something written in it,
