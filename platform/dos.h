@@ -331,7 +331,8 @@ FILE* dos_fopen(const char* path, const char* mode, int* error = nullptr);
 // A file is rewritten without ever being at risk: the new content goes to a new file in
 // the target's directory, which is flushed (file and directory) and put in place with
 // one host rename over the old, so the name always holds either the complete old file
-// or the complete new one. The new file is unnamed while it is written where the host
+// or the complete new one; a name that did not exist holds nothing until it holds the
+// complete new file. The new file is unnamed while it is written where the host
 // allows it (a killed run leaves nothing); elsewhere it has a unique hidden scratch
 // name, and scratch files of runs that no longer exist are removed by the next
 // replacement in that directory. The new file keeps the old one's permissions (a new
@@ -344,33 +345,28 @@ FILE* dos_fopen(const char* path, const char* mode, int* error = nullptr);
 // DOS_ACCESS_DENIED (read-only, directory, host refusal), DOS_TOO_MANY_FILES,
 // DOS_INVALID_DRIVE.
 int dos_replace_open(const char* path, uint16_t* handle);
-// When a commit makes a new name durable. A file replaced over an old one is always
-// flushed before the rename, since the old content is at stake.
+// Whether a commit flushes. A file replaced over an old one is always flushed before
+// the rename, since the old content is at stake.
 enum class DosFlush : uint8_t {
   now,       // file and directory flushed before the commit returns
-  at_exit,   // a name that did not exist: its file system flushed once, by
-             // dos_replace_flush or at exit (for many files copied out of an archive,
-             // which still holds them)
+  replaced,  // flushed only when it replaces a file: a name that did not exist is put
+             // in place whole but left to the host to write out (for files copied out
+             // of an archive, which still holds them)
 };
 // Flushes the new content and puts it in place, then closes the handle (whatever the
 // result). Returns 0, or DOS_ACCESS_DENIED (the host refused; the old file is as it
 // was, a new name is not created, nothing is left beside it).
 int dos_replace_commit(uint16_t handle, DosFlush flush = DosFlush::now);
-// Flushes the file systems that hold names committed with DosFlush::at_exit since the
-// last call. Runs at exit too.
-void dos_replace_flush();
 // A new file written whole, for many small files made side by side (pkxarc's
 // extraction): what dos_replace_open, dos_write, dos_set_stamp and dos_replace_commit
-// with DosFlush::at_exit do for a name that does not exist, with the work on the host
+// with DosFlush::replaced do for a name that does not exist, with the work on the host
 // in dos_new_file_write, which may run on any thread. dos_new_file_begin takes the DOS
 // path on the thread that uses the other services and creates nothing: 0, an error
 // as dos_replace_open's, or DOS_FILE_EXISTS when the name exists (or the file cannot
 // be made this way): dos_replace_open then does it. dos_new_file_write creates the
-// file unnamed (or under a scratch name), writes it, stamps it and links it in, and
-// with start_writing has the host start writing it to disk at once (for files made on
-// several threads, so the flush at exit finds little left; on one CPU it only costs);
-// result 0, DOS_ACCESS_DENIED (nothing is left: no name, no scratch file), or
-// DOS_FILE_EXISTS when the name was taken meanwhile.
+// file unnamed (or under a scratch name), writes it, stamps it and links it in
+// complete, unflushed; result 0, DOS_ACCESS_DENIED (nothing is left: no name, no
+// scratch file), or DOS_FILE_EXISTS when the name was taken meanwhile.
 struct DosNewFile {
   int dir_fd = -1;      // the directory, kept open for the run
   char name[64] = {};   // the new name in it
@@ -378,7 +374,7 @@ struct DosNewFile {
   int64_t stamp = 0;    // host modification time
 };
 int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFile* file);
-int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size, bool start_writing = false);
+int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size);
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
 

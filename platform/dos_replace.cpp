@@ -95,29 +95,6 @@ int create_new_file(Replacement* r) {
   return error;
 }
 
-// One descriptor on each file system holding names whose flush waits for
-// dos_replace_flush, by device.
-std::vector<std::pair<dev_t, int>> waiting_flush;
-
-// Keeps the directory's file system for dos_replace_flush, which runs at exit.
-void flush_later(int dir_fd) {
-  struct stat st;
-  if (fstat(dir_fd, &st) != 0) {
-    fsync(dir_fd);
-    return;
-  }
-  for (const auto& [device, fd] : waiting_flush)
-    if (device == st.st_dev) return;
-  int fd = fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    fsync(dir_fd);
-    return;
-  }
-  static bool registered = false;
-  if (!registered) registered = std::atexit(dos_replace_flush) == 0;
-  waiting_flush.emplace_back(st.st_dev, fd);
-}
-
 // Closes a replacement's descriptors and frees its slot.
 void finish(Replacement* r) {
   if (r->fd >= 0) close(r->fd);
@@ -125,15 +102,30 @@ void finish(Replacement* r) {
   *r = Replacement{};
 }
 
-// The new name is in place: the directory is flushed now or with the rest at exit.
-int finish_committed(Replacement* r, bool flush_now) {
-  dos_fault_point();
-  if (flush_now)
+// The new name is in place: the directory is flushed when the file was.
+int finish_committed(Replacement* r, bool flush) {
+  if (flush) {
+    dos_fault_point();
     fsync(r->dir_fd);
-  else
-    flush_later(r->dir_fd);
+  }
   finish(r);
   return 0;
+}
+
+// Links an unnamed file in under a name: through its descriptor where the host lets
+// the file's opener do that (Linux 6.10 on, or with the right to read any directory),
+// else through the descriptor's entry in /proc, which costs a path walk more.
+int link_unnamed(int fd, int dir_fd, const char* name) {
+  static std::atomic<bool> by_descriptor{true};
+  if (by_descriptor.load(std::memory_order_relaxed)) {
+    if (linkat(fd, "", dir_fd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+  }
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  int linked = linkat(AT_FDCWD, self, dir_fd, name, AT_SYMLINK_FOLLOW);
+  if (linked == 0) by_descriptor.store(false, std::memory_order_relaxed);
+  return linked;
 }
 
 // Puts the new file in place under its name: an unnamed one is linked in (through a
@@ -143,14 +135,12 @@ int put_in_place(Replacement* r) {
   if (r->scratch.empty()) {
     // Unnamed: a new target is linked in under its own name at once; an existing one
     // is replaced through a scratch name, renamed over it right away.
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", r->fd);
     static std::atomic<unsigned> count{0};
     std::string name = r->target_exists ? std::string(scratch_prefix) + std::to_string(getpid()) + ".l" +
                                               std::to_string(++count)
                                         : r->name;
     dos_fault_point();
-    if (linkat(AT_FDCWD, self, r->dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return replace_error();
+    if (link_unnamed(r->fd, r->dir_fd, name.c_str()) != 0) return replace_error();
     if (!r->target_exists) return 0;
     r->scratch = name;
   }
@@ -252,8 +242,7 @@ int dos_replace_open(const char* path, uint16_t* handle) {
   return error;
 }
 
-// The directory stays open for the run, so each new file costs no opening of it;
-// its file system is flushed at exit.
+// The directory stays open for the run, so each new file costs no opening of it.
 int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFile* file) {
   DosReplaceTarget target;
   int error = dos_replace_target(path, &target, true);
@@ -270,7 +259,6 @@ int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFil
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return replace_error();
     remove_stale_scratch(fd, dir);
-    flush_later(fd);
     // A path that names another directory now: the old descriptor stays open (files
     // under way may still go into it) until the process ends.
     if (kept == open_directories.end())
@@ -287,7 +275,7 @@ int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFil
 
 // Created, written, stamped and linked in as a replacement of a new name is; touches
 // nothing shared but the fault-point count, so it runs on any thread.
-int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size, bool start_writing) {
+int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size) {
   Replacement r;
   r.dir_fd = file.dir_fd;
   r.name = file.name;
@@ -305,12 +293,7 @@ int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size
   }
   struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(file.stamp), 0}};
   if (error == 0 && futimens(r.fd, times) != 0) error = DOS_ACCESS_DENIED;
-  // Its writing to disk starts now, side by side with the others, so the flush at
-  // exit finds little left to do.
-  if (error == 0 && start_writing) sync_file_range(r.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  if (error == 0) dos_fault_point();  // where a commit flushes the file
   if (error == 0 && (error = put_in_place(&r)) != 0 && errno == EEXIST) error = DOS_FILE_EXISTS;
-  if (error == 0) dos_fault_point();  // where a commit flushes the directory
   if (error != 0 && !r.scratch.empty()) unlinkat(r.dir_fd, r.scratch.c_str(), 0);
   if (r.fd >= 0) close(r.fd);
   return error;
@@ -344,7 +327,7 @@ int dos_replace_commit(uint16_t handle, DosFlush flush) {
     return error;
   }
   bool flush_now = flush == DosFlush::now || r.target_exists;
-  dos_fault_point();
+  if (flush_now) dos_fault_point();
   if (flush_now && fsync(r.fd) != 0) {
     int error = replace_error();
     dos_replace_abandon(replacement);
@@ -355,12 +338,4 @@ int dos_replace_commit(uint16_t handle, DosFlush flush) {
     return error;
   }
   return finish_committed(&r, flush_now);
-}
-
-void dos_replace_flush() {
-  for (const auto& [device, fd] : waiting_flush) {
-    syncfs(fd);
-    close(fd);
-  }
-  waiting_flush.clear();
 }

@@ -11,9 +11,11 @@
 // subdirectory of the destination, made when missing. A damaged archive has its intact
 // members done all the same, each damage told; an archive behind other bytes (a banner,
 // a self-extracting program) is found and read. Names and comments reach the host in
-// the locale's characters, control bytes made visible. Each file is written as a new file beside its
-// destination and takes its name (in one rename over an old file) only once its CRC
-// has been checked and it is on disk; a read-only file is never replaced.
+// the locale's characters, control bytes made visible. Each file is written as a new
+// file beside its destination and takes its name only once its CRC has been checked;
+// one that replaces an old file is on disk before its rename over it (a new name is
+// left for the host to write out, as the archive still holds it); a read-only file is
+// never replaced.
 #include "companions/arc/arc_dos.h"
 #include "version/version.h"
 
@@ -102,7 +104,7 @@ void write_files(FileWriters& w) {
     w.queue.erase(w.queue.begin(), w.queue.begin() + long(share));
     hold.unlock();
     for (FileJob* job : taken) {
-      job->result = dos_new_file_write(job->file, job->bytes.data(), job->bytes.size(), true);
+      job->result = dos_new_file_write(job->file, job->bytes.data(), job->bytes.size());
       job->bytes = {};
       job->done.store(true, std::memory_order_release);
     }
@@ -388,8 +390,9 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   int result = expand_member(run, [&sink](const uint8_t* b, size_t n) { return sink.write(b, n); });
   if (result == arc_ok) {
     dos_set_stamp(sink.handle, m.header.time, m.header.date);
-    // A new file is flushed with the rest at the end: the archive still holds it.
-    if (int error = dos_replace_commit(sink.handle, DosFlush::at_exit)) {
+    // A new file is left unflushed (the archive still holds it); a replaced one is
+    // flushed before it takes the name.
+    if (int error = dos_replace_commit(sink.handle, DosFlush::replaced)) {
       fail(run, "cannot put %s in place: %s", target, arc_path_error_text(error, target));
       return;
     }

@@ -241,8 +241,9 @@ TEST_P(ArcFaults, KilledAtEveryBoundary) {
     if (HasFailure()) break;
   }
   // The writes (pkarc gathers a small archive into one), the flush, the link, the
-  // rename, the directory flush, and -m's deletes.
-  EXPECT_GE(points, GetParam().rewrites_archive ? 5 : 8) << "the fault points were not reached";
+  // rename, the directory flush, and -m's deletes; for pkxarc -r, those of the file it
+  // replaces, and the write and the link of the new one (a new name is not flushed).
+  EXPECT_GE(points, GetParam().rewrites_archive ? 5 : 7) << "the fault points were not reached";
 }
 
 // Kills at random moments of the run (up to a little past its clean duration).

@@ -53,14 +53,12 @@ TEST_F(DosReplace, NewContentTakesTheNameWithTheOldPermissions) {
   EXPECT_EQ(replace("Fresh.Arc", "fresh"), 0);
   EXPECT_EQ(read_host(host("Fresh.Arc")), "fresh");
   EXPECT_EQ(names(), (std::vector<std::string>{"Data.Txt", "Fresh.Arc"}));
-  // With the flush left for the end: in place at once all the same, new or replaced.
-  EXPECT_EQ(replace("LATER.TXT", "later", DosFlush::at_exit), 0);
-  EXPECT_EQ(replace("DATA.TXT", "newer", DosFlush::at_exit), 0);
+  // Flushed only over an old file: in place at once all the same, new or replaced.
+  EXPECT_EQ(replace("LATER.TXT", "later", DosFlush::replaced), 0);
+  EXPECT_EQ(replace("DATA.TXT", "newer", DosFlush::replaced), 0);
   EXPECT_EQ(read_host(host("LATER.TXT")), "later");
   EXPECT_EQ(read_host(host("Data.Txt")), "newer");
   EXPECT_EQ(names(), (std::vector<std::string>{"Data.Txt", "Fresh.Arc", "LATER.TXT"}));
-  dos_replace_flush();
-  dos_replace_flush();
   EXPECT_EQ(replace("LATER.TXT", "later"), 0);
   EXPECT_EQ(replace("DATA.TXT", "new content"), 0);
   EXPECT_EQ(std::remove(host("LATER.TXT").c_str()), 0);
