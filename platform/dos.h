@@ -375,6 +375,13 @@ struct DosNewFile {
 };
 int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFile* file);
 int dos_new_file_write(const DosNewFile& file, const uint8_t* bytes, size_t size);
+// Before many new files are made, tells the host the names they will take (the DOS
+// paths dos_new_file_begin will be given) and has it look each up once, on up to
+// `threads` threads side by side, while nothing is being linked in: a name the host
+// knows to be free is then linked in without a search of its directory, which would
+// be made with the directory locked, every other file of it waiting. Changes nothing;
+// a path that cannot be resolved (its directory is still to be made) is passed over.
+void dos_new_files_expect(const char* const* paths, size_t count, unsigned threads);
 // dos_close on a replacement handle abandons it: the old file stays, the new content
 // is removed.
 

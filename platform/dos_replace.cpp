@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
@@ -271,6 +272,40 @@ int dos_new_file_begin(const char* path, uint16_t time, uint16_t date, DosNewFil
   file->mode = dos_new_file_mode;
   file->stamp = int64_t(dos_time_from_stamp(time, date));
   return 0;
+}
+
+// Each name looked up once, the directory of a run of paths in the same one resolved
+// once, the lookups shared out among the threads.
+void dos_new_files_expect(const char* const* paths, size_t count, unsigned threads) {
+  std::vector<int> dirs;                              // the directories, open
+  std::vector<std::pair<int, std::string>> names;     // directory, host name
+  std::string dos_dir;
+  int dir_fd = -1;
+  for (size_t i = 0; i < count; ++i) {
+    std::string path = paths[i];
+    size_t cut = path.find_last_of("\\/:") + 1;  // 0 when the path has no directory
+    if (i == 0 || path.compare(0, cut, dos_dir) != 0 || cut != dos_dir.size()) {
+      dos_dir = path.substr(0, cut);
+      DosPath resolved;
+      dir_fd = dos_resolve(path.c_str(), &resolved) != 0
+                   ? -1
+                   : open(dos_host_dir(resolved.drive, resolved.dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir_fd >= 0) dirs.push_back(dir_fd);
+    }
+    if (dir_fd >= 0) names.emplace_back(dir_fd, dos_created_name(path.substr(cut)));
+  }
+  std::atomic<size_t> next{0};
+  auto look_up = [&names, &next] {
+    struct stat st;
+    for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < names.size();)
+      fstatat(names[i].first, names[i].second.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  };
+  // A thread for a few names would cost more than it saves.
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < threads && i * 256 < names.size(); ++i) helpers.emplace_back(look_up);
+  look_up();
+  for (std::thread& t : helpers) t.join();
+  for (int fd : dirs) close(fd);
 }
 
 // Created, written, stamped and linked in as a replacement of a new name is; touches

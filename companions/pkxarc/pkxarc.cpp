@@ -346,6 +346,33 @@ bool extract_to_new_file(Run& run, const ArcMember& m, const std::string& target
   return true;
 }
 
+// The file a member goes to below the destination: files (and their subdirectories)
+// get the member's name in lower case, as Linux users expect and other ARC programs
+// on Linux do; DOS finds them under either case.
+std::string file_name_of(const Run& run, const ArcMember& m) {
+  std::string file_name = arc_member_directory(run.archive.directory, m) + m.header.name;
+  for (char& c : file_name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return file_name;
+}
+
+// Whether the member's file is made by the writers when its name is new.
+bool for_writers(const Run& run, const ArcMember& m) {
+  return run.new_files && m.header.size < small_member && m.header.length <= small_file;
+}
+
+// The host is told first the names the writers' files will take, so that it links
+// each in without searching the directory for it (see dos_new_files_expect).
+void expect_new_files(const Run& run) {
+  std::vector<std::string> targets;
+  for (const ArcMember* m : run.wanted)
+    if (for_writers(run, *m) && !m->trimmed && arc_plain_name(m->header.name) && dos_whole_name(m->header.name) &&
+        arc_plain_directory(arc_member_directory(run.archive.directory, *m)))
+      targets.push_back(arc_join(run.destination, file_name_of(run, *m)));
+  std::vector<const char*> paths;
+  for (const std::string& t : targets) paths.push_back(t.c_str());
+  dos_new_files_expect(paths.data(), paths.size(), std::min(file_writers, run.workers));
+}
+
 // e and r: each member into a new file beside its destination, stamped, and put in
 // place once its CRC is right.
 void extract(Run& run, const ArcMember& m, bool replace) {
@@ -359,15 +386,10 @@ void extract(Run& run, const ArcMember& m, bool replace) {
     fail(run, "refusing member \"%s\": its directory holds a drive or \"..\"", name);
     return;
   }
-  // Files (and their subdirectories) get the member's name in lower case, as Linux
-  // users expect and other ARC programs on Linux do; DOS finds them under either case.
-  std::string file_name = directory + m.header.name;
-  for (char& c : file_name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  std::string file_name = file_name_of(run, m);
   if (!make_directories(run, file_name.substr(0, directory.size()))) return;
   std::string target = arc_join(run.destination, file_name);
-  if (run.new_files && m.header.size < small_member && m.header.length <= small_file &&
-      extract_to_new_file(run, m, target))
-    return;
+  if (for_writers(run, m) && extract_to_new_file(run, m, target)) return;
   report_files(run, true);
   uint8_t attribute = 0;
   bool exists = dos_get_attributes(target.c_str(), &attribute) == 0;
@@ -556,6 +578,7 @@ int main(int argc, char** argv) {
   run.workers = workers;
   run.keep_output = command != 't';
   run.new_files = command == 'e' || command == 'r';
+  if (run.new_files) expect_new_files(run);
   read_ahead(run);
   int errors = 0;
   for (const ArcMember* m : run.wanted) {

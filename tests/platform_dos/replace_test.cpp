@@ -194,6 +194,25 @@ TEST_F(DosReplace, NewFilesWrittenWholeOnOtherThreads) {
   EXPECT_EQ(dos_new_file_begin("B.TXT", time, date, &existing), DOS_FILE_EXISTS);
 }
 
+// Names told to the host before their files are made: nothing changes, whatever they
+// are (new, existing, in a directory still to be made), and the files are made after.
+TEST_F(DosReplace, NamesExpectedBeforehandChangeNothing) {
+  write_file("old.txt", "old");
+  make_dir("sub");
+  std::vector<std::string> paths{"OLD.TXT", "NEW.TXT", "SUB\\IN.TXT", "MISSING\\X.TXT", "C:NEW2.TXT"};
+  for (int i = 0; i < 600; ++i) paths.push_back("MANY" + std::to_string(i) + ".TXT");  // on several threads
+  std::vector<const char*> given;
+  for (const std::string& p : paths) given.push_back(p.c_str());
+  dos_new_files_expect(given.data(), given.size(), 4);
+  dos_new_files_expect(given.data(), 0, 4);
+  EXPECT_EQ(names(), (std::vector<std::string>{"old.txt", "sub"}));
+  DosNewFile file;
+  ASSERT_EQ(dos_new_file_begin("NEW.TXT", 0, 0x21, &file), 0);
+  EXPECT_EQ(dos_new_file_write(file, reinterpret_cast<const uint8_t*>("new"), 3), 0);
+  EXPECT_EQ(read_host(host("NEW.TXT")), "new");
+  EXPECT_EQ(dos_new_file_begin("OLD.TXT", 0, 0x21, &file), DOS_FILE_EXISTS);
+}
+
 // Stamps become host times as mktime makes them, in a zone with summer time too,
 // across its changes and for the same hour again.
 TEST(DosStamps, HostTimesAsMktimeGivesThem) {
