@@ -1,6 +1,7 @@
 // Replacing a file: the new content in the target's directory (unnamed where the host
 // allows it, else under a unique hidden scratch name), flushed, and put in place with
-// one rename over the old file; the directory is flushed after it.
+// one rename over the old file; the directory is flushed after it. A new name that the
+// caller leaves unflushed (DosFlush::replaced) is linked in whole all the same.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>

@@ -360,13 +360,18 @@ bool for_writers(const Run& run, const ArcMember& m) {
   return run.new_files && m.header.size < small_member && m.header.length <= small_file;
 }
 
+// Whether the member may be written under its name in its directory as they stand.
+bool plain_target(const Run& run, const ArcMember& m) {
+  return arc_plain_name(m.header.name) && dos_whole_name(m.header.name) &&
+         arc_plain_directory(arc_member_directory(run.archive.directory, m));
+}
+
 // The host is told first the names the writers' files will take, so that it links
 // each in without searching the directory for it (see dos_new_files_expect).
 void expect_new_files(const Run& run) {
   std::vector<std::string> targets;
   for (const ArcMember* m : run.wanted)
-    if (for_writers(run, *m) && !m->trimmed && arc_plain_name(m->header.name) && dos_whole_name(m->header.name) &&
-        arc_plain_directory(arc_member_directory(run.archive.directory, *m)))
+    if (for_writers(run, *m) && !m->trimmed && plain_target(run, *m))
       targets.push_back(arc_join(run.destination, file_name_of(run, *m)));
   std::vector<const char*> paths;
   for (const std::string& t : targets) paths.push_back(t.c_str());
@@ -379,8 +384,7 @@ void extract(Run& run, const ArcMember& m, bool replace) {
   std::string shown = shown_name(run, m);
   const char* name = shown.c_str();
   const std::string& directory = arc_member_directory(run.archive.directory, m);
-  if (!arc_plain_name(m.header.name) || !dos_whole_name(m.header.name) || !arc_plain_directory(directory))
-    report_files(run, true);
+  if (!plain_target(run, m)) report_files(run, true);
   if (!name_is_safe(run, m.header.name, true) || !method_is_read(run, m)) return;
   if (!arc_plain_directory(directory)) {
     fail(run, "refusing member \"%s\": its directory holds a drive or \"..\"", name);
