@@ -367,11 +367,14 @@ bool plain_target(const Run& run, const ArcMember& m) {
 }
 
 // The host is told first the names the writers' files will take, so that it links
-// each in without searching the directory for it (see dos_new_files_expect).
+// each in without searching the directory for it (see dos_new_files_expect); at most
+// `expected_files` of them, the first, so that the list stays small whatever the
+// archive holds.
+constexpr size_t expected_files = 1u << 16;
 void expect_new_files(const Run& run) {
   std::vector<std::string> targets;
   for (const ArcMember* m : run.wanted)
-    if (for_writers(run, *m) && !m->trimmed && plain_target(run, *m))
+    if (targets.size() < expected_files && for_writers(run, *m) && !m->trimmed && plain_target(run, *m))
       targets.push_back(arc_join(run.destination, file_name_of(run, *m)));
   std::vector<const char*> paths;
   for (const std::string& t : targets) paths.push_back(t.c_str());
