@@ -543,6 +543,7 @@ int main(int argc, char** argv) {
     std::fprintf(run.messages, "Archive %s\n", arc_shown(run.command.archive).c_str());
 
   std::vector<bool> used(run.patterns.size(), false);
+  run.wanted.reserve(dir.members.size());  // grown a member at a time, it would be copied again and again
   for (const ArcMember& m : dir.members) {
     bool wanted = false;
     for (size_t i = 0; i < run.patterns.size(); ++i)
