@@ -29,19 +29,31 @@ constexpr Tables make_tables() {
 
 constexpr Tables crc_table = make_tables();
 
+// `n` bytes (2 to 16) at once: the CRC's two bytes fold into the first two, and each
+// byte goes through the table of the bytes that follow it. The lookups do not wait for
+// one another, so the bytes of a fold are summed side by side.
+template <int n>
+inline uint16_t fold(uint16_t crc, const uint8_t* p) {
+  static_assert(n >= 2 && n <= slices);
+  const Tables& t = crc_table;
+  uint16_t next = static_cast<uint16_t>(t[n - 1][(crc ^ p[0]) & 0xFF] ^ t[n - 2][((crc >> 8) ^ p[1]) & 0xFF]);
+#pragma GCC unroll 16
+  for (int k = 2; k < n; ++k) next ^= t[n - 1 - k][p[k]];
+  return next;
+}
+
 }  // namespace
 
-// Continues a CRC over more bytes; start with 0. The CRC's two bytes fold into the
-// first two of each slice; the tail goes a byte at a time.
+// Continues a CRC over more bytes; start with 0. Sixteen bytes at a time, then the
+// tail in folds of 8, 4 and 2 and a last byte, so that a short member's CRC costs
+// little more than a long one's per byte.
 uint16_t arc_crc(uint16_t crc, std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   size_t n = bytes.size();
-  const Tables& t = crc_table;
-  for (; n >= slices; n -= slices, p += slices) {
-    uint16_t next = static_cast<uint16_t>(t[slices - 1][(crc ^ p[0]) & 0xFF] ^ t[slices - 2][((crc >> 8) ^ p[1]) & 0xFF]);
-    for (int k = 2; k < slices; ++k) next ^= t[slices - 1 - k][p[k]];
-    crc = next;
-  }
-  for (; n > 0; --n, ++p) crc = static_cast<uint16_t>((crc >> 8) ^ t[0][(crc ^ *p) & 0xFF]);
+  for (; n >= slices; n -= slices, p += slices) crc = fold<slices>(crc, p);
+  if (n >= 8) crc = fold<8>(crc, p), p += 8, n -= 8;
+  if (n >= 4) crc = fold<4>(crc, p), p += 4, n -= 4;
+  if (n >= 2) crc = fold<2>(crc, p), p += 2, n -= 2;
+  if (n > 0) crc = static_cast<uint16_t>((crc >> 8) ^ crc_table[0][(crc ^ *p) & 0xFF]);
   return crc;
 }
