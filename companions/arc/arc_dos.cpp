@@ -3,6 +3,8 @@
 #include "platform/cp437.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -385,14 +387,32 @@ std::string arc_date_text(uint16_t date) {
   static const char* months[] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int day = date & 31, month = (date >> 5) & 15, year = (1980 + (date >> 9)) % 100;
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d %s %02d", day, months[month <= 12 ? month : 0], year);
+  std::string text;
+  arc_append_number(text, static_cast<uint64_t>(day), 2);
+  text.append(" ").append(months[month <= 12 ? month : 0]).append(" ");
+  arc_append_number(text, static_cast<uint64_t>(year), 2, '0');
   return text;
 }
 
 // "13:05".
 std::string arc_time_text(uint16_t time) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", (time >> 11) & 31, (time >> 5) & 63);
+  std::string text;
+  arc_append_number(text, (time >> 11) & 31, 2, '0');
+  text += ':';
+  arc_append_number(text, (time >> 5) & 63, 2, '0');
   return text;
+}
+
+void arc_append_number(std::string& out, uint64_t value, size_t width, char fill, bool hex) {
+  char digits[24];
+  size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value, hex ? 16 : 10).ptr - digits);
+  if (hex)
+    for (size_t i = 0; i < n; ++i) digits[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(digits[i])));
+  if (n < width) out.append(width - n, fill);
+  out.append(digits, n);
+}
+
+void arc_append_padded(std::string& out, std::string_view text, size_t width) {
+  out += text;
+  if (text.size() < width) out.append(width - text.size(), ' ');
 }

@@ -156,3 +156,9 @@ unsigned arc_quota_workers(std::string_view cpu_max);
 // DOS date and time as "DD Mon YY" and "HH:MM" texts for listings.
 std::string arc_date_text(uint16_t date);
 std::string arc_time_text(uint16_t time);
+// Appends `value` right-aligned in `width` columns, filled with `fill`, as printf's
+// "%8u" (or "%04X" with `hex`) writes it. A listing's line for every member is put
+// together with it: printf's work costs more than the rest of a large listing.
+void arc_append_number(std::string& out, uint64_t value, size_t width, char fill = ' ', bool hex = false);
+// Appends `text` left-aligned in `width` columns, as printf's "%-8s" writes it.
+void arc_append_padded(std::string& out, std::string_view text, size_t width);

@@ -413,11 +413,9 @@ void test(Run& run, const ArcMember& m, int* errors) {
     // The line of "  %-10s %s  %-8s  ok\n", put together by hand: one for every member.
     static std::string line;  // its room kept from member to member
     line.assign("  Testing    ").append(arc_shown(name, 12)).append("  ");
-    const char* method = arc_method_name(m.header.type);
-    line += method;
-    line.append(8 - std::min<size_t>(8, std::strlen(method)), ' ');
+    arc_append_padded(line, arc_method_name(m.header.type), 8);
     line += "  ok\n";
-    std::fwrite(line.data(), 1, line.size(), run.messages);
+    fwrite_unlocked(line.data(), 1, line.size(), run.messages);  // no other thread writes to it
     return;
   }
   std::fflush(stdout);
