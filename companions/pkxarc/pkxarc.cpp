@@ -122,7 +122,7 @@ struct Run {
   int status = status_ok;
   std::vector<const ArcMember*> wanted;  // the members the patterns name, in archive order
   ArcExpansion* expansion = nullptr;     // started with the first member it gets
-  unsigned workers = 1;
+  unsigned workers = 0;                  // 0 until asked for (worker_count)
   bool keep_output = true;
   size_t read = 0;                       // members of `wanted` read ahead or passed over
   size_t taken = 0;                      // members of `wanted` done
@@ -133,6 +133,14 @@ struct Run {
   std::deque<std::unique_ptr<FileJob>> files;  // handed to the writers, not reported
   std::multiset<std::string> file_names;       // their member names
 };
+
+// The threads the run may use, found out when first asked for: a run whose members are
+// all done on this thread (tiny ones) never looks at the CPUs and their quota.
+unsigned worker_count(Run& run) {
+  if (run.workers == 0)
+    run.workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(arc_worker_count(), run.wanted.size()), 1, 8));
+  return run.workers;
+}
 
 // Reports a failure on standard error and marks the run failed.
 void fail(Run& run, const char* format, const std::string& a, const std::string& b = "") {
@@ -160,11 +168,11 @@ void read_ahead(Run& run) {
       continue;
     }
     size_t waiting = run.in_flight.size();
-    if (waiting > run.workers || (waiting > 0 && run.in_flight_bytes + m.header.size > ahead_bytes)) break;
+    if (waiting > worker_count(run) || (waiting > 0 && run.in_flight_bytes + m.header.size > ahead_bytes)) break;
     std::vector<uint8_t> data;
     bool read = arc_read_at(run.archive, m.offset, data, m.header.size);
     if (!read) data = {};
-    if (!run.expansion) run.expansion = arc_expansion_start(run.workers, run.command.password, run.keep_output);
+    if (!run.expansion) run.expansion = arc_expansion_start(worker_count(run), run.command.password, run.keep_output);
     arc_expansion_add(run.expansion, m.header, std::move(data), read ? arc_ok : arc_read_failed);
     run.in_flight.push_back(m.header.size);
     run.in_flight_bytes += m.header.size;
@@ -320,7 +328,7 @@ bool extract_to_new_file(Run& run, const ArcMember& m, const std::string& target
   }
   job->member = &m;
   job->target = target;
-  if (run.workers == 1) {
+  if (worker_count(run) == 1) {
     // One CPU: the file is made here, at once.
     job->result = dos_new_file_write(job->file, bytes.data(), bytes.size());
     job->done = true;
@@ -548,8 +556,6 @@ int main(int argc, char** argv) {
       if (arc_match(m.header.name, run.patterns[i].c_str())) wanted = used[i] = true;
     if (wanted) run.wanted.push_back(&m);
   }
-  unsigned workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(arc_worker_count(), run.wanted.size()), 1, 8));
-  run.workers = workers;
   run.keep_output = command != 't';
   run.new_files = command == 'e' || command == 'r';
   read_ahead(run);
