@@ -265,6 +265,7 @@ int arc_output_flush(ArcOutput& out) {
 namespace {
 
 constexpr size_t window_size = 1 << 16;
+constexpr size_t least_window = 1 << 12;
 
 // Reads at the offset straight from the file.
 long long read_direct(uint16_t handle, uint64_t offset, uint8_t* buffer, size_t size) {
@@ -283,14 +284,23 @@ long long read_direct(uint16_t handle, uint64_t offset, uint8_t* buffer, size_t 
 }  // namespace
 
 // Small reads come from the window, which moves to the offset when they fall outside
-// it; large ones go straight to the file.
+// it; large ones go straight to the file. A window the reads used little of (headers
+// far apart: large members) is followed by a smaller one, down to `least_window`, and
+// one they used much of by a larger one, up to `window_size`: a walk over large members
+// reads little more than their headers, one over tiny members the file in large pieces.
 long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffer, size_t size) {
   uint8_t* to = static_cast<uint8_t*>(buffer);
   if (size >= window_size) return read_direct(archive.handle, offset, to, size);
   uint64_t end = archive.window_at + archive.window.size();
   if (offset < archive.window_at || offset + size > end) {
-    archive.window.resize(window_size);
-    long long got = read_direct(archive.handle, offset, archive.window.data(), window_size);
+    size_t& fill = archive.window_fill;
+    if (fill == 0) fill = window_size;
+    else if (archive.window_used < fill / 8) fill = std::max(fill / 2, least_window);
+    else if (archive.window_used > fill / 2) fill = std::min(fill * 2, window_size);
+    archive.window_used = 0;
+    size_t want = std::max(fill, size);
+    archive.window.resize(want);
+    long long got = read_direct(archive.handle, offset, archive.window.data(), want);
     if (got < 0) {
       archive.window.clear();
       return -1;
@@ -301,6 +311,7 @@ long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffe
   }
   size_t n = static_cast<size_t>(std::min<uint64_t>(size, end - offset));
   if (n > 0) std::memcpy(to, archive.window.data() + (offset - archive.window_at), n);
+  archive.window_used += n;
   return static_cast<long long>(n);
 }
 

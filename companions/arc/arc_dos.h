@@ -107,9 +107,12 @@ struct ArcOpenArchive {
   uint64_t size = 0;
   ArcDirectory directory;
   // The stretch of the file read last, so that walking through many small members
-  // takes few reads.
+  // takes few reads; and how much of it the reads have used, which sets how much the
+  // next one takes.
   std::vector<uint8_t> window;
   uint64_t window_at = 0;
+  size_t window_used = 0;
+  size_t window_fill = 0;
 };
 // Opens the archive and reads its directory. Result 0 or the DOS error of the open.
 int arc_open_archive(const char* path, ArcOpenArchive* archive);
