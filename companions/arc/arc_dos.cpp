@@ -284,19 +284,23 @@ long long read_direct(uint16_t handle, uint64_t offset, uint8_t* buffer, size_t 
 }  // namespace
 
 // Small reads come from the window, which moves to the offset when they fall outside
-// it; large ones go straight to the file. A window the reads used little of (headers
-// far apart: large members) is followed by a smaller one, down to `least_window`, and
-// one they used much of by a larger one, up to `window_size`: a walk over large members
-// reads little more than their headers, one over tiny members the file in large pieces.
+// it; large ones go straight to the file. The first window takes `least_window`; one
+// the reads used little of (headers far apart: large members) is followed by a smaller
+// one, down to `least_window`, and one they used much of by a larger one, up to
+// `window_size`: a walk over large members reads little more than their headers, one
+// over tiny members the file in large pieces, and a small archive takes little memory.
 long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffer, size_t size) {
   uint8_t* to = static_cast<uint8_t*>(buffer);
   if (size >= window_size) return read_direct(archive.handle, offset, to, size);
   uint64_t end = archive.window_at + archive.window.size();
   if (offset < archive.window_at || offset + size > end) {
     size_t& fill = archive.window_fill;
-    if (fill == 0) fill = window_size;
-    else if (archive.window_used < fill / 8) fill = std::max(fill / 2, least_window);
-    else if (archive.window_used > fill / 2) fill = std::min(fill * 2, window_size);
+    if (fill == 0) {
+      fill = least_window;
+      archive.window.reserve(window_size);  // it grows in place: only pages it reaches are touched
+    }
+    else if (archive.window_used < fill / 16) fill = std::max(fill / 2, least_window);
+    else if (archive.window_used > fill / 4) fill = std::min(fill * 2, window_size);
     archive.window_used = 0;
     size_t want = std::max(fill, size);
     archive.window.resize(want);
@@ -324,6 +328,7 @@ int arc_open_archive(const char* path, ArcOpenArchive* archive) {
   dos_seek(archive->handle, 0, DOS_SEEK_END, &end);
   archive->size = end;
   archive->window.clear();
+  archive->window_used = archive->window_fill = 0;
   ArcReadAt read_at = [archive](uint64_t offset, void* buffer, size_t size) {
     return arc_read_archive(*archive, offset, buffer, size);
   };
