@@ -141,11 +141,23 @@ bool arc_report_directory(FILE* failures, FILE* notes, const char* program, cons
 }
 
 std::string arc_shown(std::string_view dos, size_t width) {
-  std::string text = host_text(dos);
-  size_t columns = 0;
-  for (char c : dos) columns += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? 4 : 1;
-  if (columns < width) text.append(width - columns, ' ');
+  std::string text;
+  arc_append_shown(text, dos, width);
   return text;
+}
+
+// Printable ASCII, as most names are, is its own host text.
+void arc_append_shown(std::string& out, std::string_view dos, size_t width) {
+  size_t columns = 0;
+  bool plain = true;
+  for (char c : dos) {
+    auto b = static_cast<unsigned char>(c);
+    columns += b < 0x20 || b == 0x7F ? 4 : 1;
+    plain = plain && b >= 0x20 && b < 0x7F;
+  }
+  if (plain) out += dos;
+  else out += host_text(dos);
+  if (columns < width) arc_append_blanks(out, width - columns);
 }
 
 std::string arc_shown_lines(std::string_view dos, const char* indent) {
@@ -424,11 +436,19 @@ void arc_append_number(std::string& out, uint64_t value, size_t width, char fill
   size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value, hex ? 16 : 10).ptr - digits);
   if (hex)
     for (size_t i = 0; i < n; ++i) digits[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(digits[i])));
-  if (n < width) out.append(width - n, fill);
+  if (n < width && fill == ' ') arc_append_blanks(out, width - n);
+  else if (n < width) out.append(width - n, fill);
   out.append(digits, n);
 }
 
 void arc_append_padded(std::string& out, std::string_view text, size_t width) {
   out += text;
-  if (text.size() < width) out.append(width - text.size(), ' ');
+  if (text.size() < width) arc_append_blanks(out, width - text.size());
+}
+
+// Copied from a row of blanks: a fill of a few bytes costs more than the copy.
+void arc_append_blanks(std::string& out, size_t count) {
+  static constexpr std::string_view blanks = "                ";
+  for (; count > blanks.size(); count -= blanks.size()) out += blanks;
+  out += blanks.substr(0, count);
 }

@@ -40,6 +40,8 @@ bool arc_start_program(int argc, char** argv, const char* program, const char* u
 // gets it: in the locale's characters, control bytes made visible (host_text), blanks
 // after it up to `width` columns (a character one column, a control byte's form four).
 std::string arc_shown(std::string_view dos, size_t width = 0);
+// The same appended to `out`: a member's name on a line of a listing.
+void arc_append_shown(std::string& out, std::string_view dos, size_t width = 0);
 // A comment of several lines (CR LF or LF between them) as host lines, each after
 // `indent` and ended by "\n".
 std::string arc_shown_lines(std::string_view dos, const char* indent = "");
@@ -165,3 +167,5 @@ std::string arc_time_text(uint16_t time);
 void arc_append_number(std::string& out, uint64_t value, size_t width, char fill = ' ', bool hex = false);
 // Appends `text` left-aligned in `width` columns, as printf's "%-8s" writes it.
 void arc_append_padded(std::string& out, std::string_view text, size_t width);
+// Appends `count` blanks.
+void arc_append_blanks(std::string& out, size_t count);

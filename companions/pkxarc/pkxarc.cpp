@@ -415,19 +415,22 @@ void extract(Run& run, const ArcMember& m, bool replace) {
 
 // t: expands each member without writing it and checks its length and CRC.
 void test(Run& run, const ArcMember& m, int* errors) {
-  std::string name = shown_name(run, m);
   int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
+  const std::string& directory = arc_member_directory(run.archive.directory, m);
   if (result == arc_ok) {
     // The line of "  %-10s %s  %-8s  ok\n", put together by hand: one for every member.
     static std::string line;  // its room kept from member to member
-    line.assign("  Testing    ").append(arc_shown(name, 12)).append("  ");
+    line.assign("  Testing    ");
+    if (directory.empty()) arc_append_shown(line, m.header.name, 12);
+    else arc_append_shown(line, directory + m.header.name, 12);
+    line += "  ";
     arc_append_padded(line, arc_method_name(m.header.type), 8);
     line += "  ok\n";
     fwrite_unlocked(line.data(), 1, line.size(), run.messages);  // no other thread writes to it
     return;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(name, 12).c_str(),
+  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(shown_name(run, m), 12).c_str(),
                m.trimmed ? "trimmed" : arc_method_name(m.header.type), damage_text(run, result).c_str());
   ++*errors;
   run.status = status_failed;
