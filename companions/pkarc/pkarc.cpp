@@ -660,7 +660,9 @@ int list_archive(Run& run, bool comments) {
   std::string line;  // "%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", put together by hand
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
-    line.assign(arc_shown(arc_member_path(dir, m), 12)).append("  ");
+    line.clear();
+    arc_append_shown(line, arc_member_path(dir, m), 12);
+    line += "  ";
     arc_append_number(line, h.length, 8);
     line += "  ";
     arc_append_padded(line, m.trimmed ? "trimmed" : arc_method_name(h.type), 8);
