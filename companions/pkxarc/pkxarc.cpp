@@ -120,7 +120,8 @@ struct Run {
   FILE* messages = stdout;  // -c writes data on standard output, so messages go to stderr
                             // (failures always do)
   int status = status_ok;
-  std::vector<const ArcMember*> wanted;  // the members the patterns name, in archive order
+  std::vector<uint32_t> wanted;          // the members the patterns name, in archive order
+                                         // (indices into the directory's: half the room)
   ArcExpansion* expansion = nullptr;     // started with the first member it gets
   unsigned workers = 0;                  // 0 until asked for (worker_count)
   bool keep_output = true;
@@ -133,6 +134,9 @@ struct Run {
   std::deque<std::unique_ptr<FileJob>> files;  // handed to the writers, not reported
   std::multiset<std::string> file_names;       // their member names
 };
+
+// The `i`th member of those wanted.
+const ArcMember& wanted_member(const Run& run, size_t i) { return run.archive.directory.members[run.wanted[i]]; }
 
 // The threads the run may use, found out when first asked for: a run whose members are
 // all done on this thread (tiny ones) never looks at the CPUs and their quota.
@@ -162,7 +166,7 @@ std::string damage_text(const Run& run, int result) {
 // done on this thread are passed over.
 void read_ahead(Run& run) {
   while (run.read < run.wanted.size()) {
-    const ArcMember& m = *run.wanted[run.read];
+    const ArcMember& m = wanted_member(run, run.read);
     if (done_here(m)) {
       ++run.read;
       continue;
@@ -182,7 +186,7 @@ void read_ahead(Run& run) {
 
 // Expands the member due now into `write`; result arc_ok or the engine's error.
 int expand_member(Run& run, const ArcWrite& write) {
-  const ArcMember& m = *run.wanted[run.taken++];
+  const ArcMember& m = wanted_member(run, run.taken++);
   int result;
   if (done_here(m)) {
     ArcReadAt read_at = [&run, &m](uint64_t offset, void* buffer, size_t size) {
@@ -202,7 +206,7 @@ int expand_member(Run& run, const ArcWrite& write) {
 
 // A member due now that is not wanted after all (refused, or kept as it is).
 void skip_member(Run& run) {
-  const ArcMember& m = *run.wanted[run.taken++];
+  const ArcMember& m = wanted_member(run, run.taken++);
   if (!done_here(m)) {
     read_ahead(run);
     run.in_flight_bytes -= run.in_flight.front();
@@ -557,13 +561,14 @@ int main(int argc, char** argv) {
     bool wanted = false;
     for (size_t i = 0; i < run.patterns.size(); ++i)
       if (arc_match(m.header.name, run.patterns[i].c_str())) wanted = used[i] = true;
-    if (wanted) run.wanted.push_back(&m);
+    if (wanted) run.wanted.push_back(static_cast<uint32_t>(&m - dir.members.data()));
   }
   run.keep_output = command != 't';
   run.new_files = command == 'e' || command == 'r';
   read_ahead(run);
   int errors = 0;
-  for (const ArcMember* m : run.wanted) {
+  for (uint32_t index : run.wanted) {
+    const ArcMember* m = &dir.members[index];
     size_t due = run.taken;
     switch (command) {
       case 'e': extract(run, *m, false); break;
