@@ -432,7 +432,9 @@ void test(Run& run, const ArcMember& m, int* errors) {
       arc_append_padded(end, arc_method_name(m.header.type), 8);
       end += "  ok\n";
     }
-    line.assign("  Testing    ");
+    constexpr std::string_view start = "  Testing    ";
+    if (line.empty()) line = start;
+    line.resize(start.size());  // the start stays from line to line
     if (directory.empty()) arc_append_shown(line, m.header.name, 12);
     else arc_append_shown(line, directory + m.header.name, 12);
     line += end;
