@@ -310,8 +310,7 @@ long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffe
     if (fill == 0) {
       fill = least_window;
       archive.window.reserve(window_size);  // it grows in place: only pages it reaches are touched
-    }
-    else if (archive.window_used < fill / 16) fill = std::max(fill / 2, least_window);
+    } else if (archive.window_used < fill / 16) fill = std::max(fill / 2, least_window);
     else if (archive.window_used > fill / 4) fill = std::min(fill * 2, window_size);
     archive.window_used = 0;
     size_t want = std::max(fill, size);

@@ -393,13 +393,13 @@ ArcDirectory arc_read_directory(std::span<const uint8_t> archive) {
   return arc_read_directory(read_at, archive.size());
 }
 
-// Writes the block only when some comment exists, so an archive without comments ends
-// exactly at its end mark as every ARC program writes it.
 const std::string& ArcComment::text() const {
   static const std::string none;
   return text_ ? *text_ : none;
 }
 
+// Writes the block only when some comment exists, so an archive without comments ends
+// exactly at its end mark as every ARC program writes it.
 void arc_write_comments(const std::string& archive_comment,
                         const std::vector<ArcMember>& members, std::vector<uint8_t>& out) {
   auto record = [&out](uint8_t kind, const char* name, const std::string& text, size_t cap) {
