@@ -57,7 +57,8 @@ bool same_any_case(const char* a, const char* b) {
 
 // A '?' in the pattern's form matches any character, blanks included.
 bool arc_match(const char* name, const char* pattern) {
-  if (std::strcmp(pattern, "*.*") == 0) return true;  // its 8.3 form is all "?"
+  if (pattern[0] == '*' && pattern[1] == '.' && pattern[2] == '*' && pattern[3] == '\0')
+    return true;  // "*.*": its 8.3 form is all "?"
   if (std::strpbrk(pattern, "*?") == nullptr && (!whole_in_form(name) || !whole_in_form(pattern)))
     return same_any_case(name, pattern);
   char n[12], p[12];
