@@ -383,14 +383,17 @@ bool plain_target(const Run& run, const ArcMember& m) {
 // `expected_files` of them, the first, so that the list stays small whatever the
 // archive holds.
 constexpr size_t expected_files = 1u << 16;
-void expect_new_files(const Run& run) {
+void expect_new_files(Run& run) {
   std::vector<std::string> targets;
-  for (const ArcMember* m : run.wanted)
-    if (targets.size() < expected_files && for_writers(run, *m) && !m->trimmed && plain_target(run, *m))
-      targets.push_back(arc_join(run.destination, file_name_of(run, *m)));
+  for (size_t i = 0; i < run.wanted.size() && targets.size() < expected_files; ++i) {
+    const ArcMember& m = wanted_member(run, i);
+    if (for_writers(run, m) && !m.trimmed && plain_target(run, m))
+      targets.push_back(arc_join(run.destination, file_name_of(run, m)));
+  }
+  if (targets.empty()) return;
   std::vector<const char*> paths;
   for (const std::string& t : targets) paths.push_back(t.c_str());
-  dos_new_files_expect(paths.data(), paths.size(), std::min(file_writers, run.workers));
+  dos_new_files_expect(paths.data(), paths.size(), std::min(file_writers, worker_count(run)));
 }
 
 // e and r: each member into a new file beside its destination, stamped, and put in
