@@ -271,6 +271,16 @@ void arc_fcb_form(const char* name, char out[12]);
 // ABCDEFGHIJ1), they match only when they are the same (case aside), so no member is
 // taken for another whose name DOS would cut to the same.
 bool arc_match(const char* name, const char* pattern);
+// A pattern made ready for matching many names: its 8.3 form made once.
+struct ArcPattern {
+  std::string text;
+  char form[12] = {};
+  bool literal = false;  // without wildcards
+  bool whole = false;    // its 8.3 form holds all of it
+};
+ArcPattern arc_pattern(const char* pattern);
+// arc_match for a name whose 8.3 form (arc_fcb_form) is at hand.
+bool arc_match_form(const char* name, const char name_form[12], const ArcPattern& pattern);
 // True when the name cannot point outside the directory it is written in: not empty,
 // no drive, no directory separator, not "." or "..", no "..".
 bool arc_plain_name(const char* name);

@@ -111,8 +111,11 @@ struct ArcOpenArchive {
   std::vector<uint8_t> window;
   uint64_t window_at = 0;
 };
-// Opens the archive and reads its directory. Result 0 or the DOS error of the open.
-int arc_open_archive(const char* path, ArcOpenArchive* archive);
+// Opens the archive and reads its directory (unless `directory` is false: then
+// arc_read_archive_directory reads it when it is wanted). Result 0 or the DOS error of
+// the open.
+int arc_open_archive(const char* path, ArcOpenArchive* archive, bool directory = true);
+void arc_read_archive_directory(ArcOpenArchive& archive);
 // Reads `size` bytes at `offset`; result false when they cannot all be read.
 bool arc_read_at(ArcOpenArchive& archive, uint64_t offset, std::vector<uint8_t>& bytes, size_t size);
 // Up to `size` bytes at `offset` into `buffer`; result the bytes read (fewer at the

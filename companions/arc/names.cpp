@@ -8,29 +8,31 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Fills `width` characters of `out` from `part` (up to `end`), blank-padded; a '*'
-// turns the rest of the part into '?'.
-void fcb_part(const char* part, const char* end, char* out, int width) {
+// Fills `width` characters of `out` from the part starting at `part`, up to `stop` or
+// the end of the text (further characters are dropped), blank-padded; a '*' turns the
+// rest of the part into '?'. Returns where the part ends.
+const char* fcb_part(const char* part, char stop, char* out, int width) {
+  const char* p = part;
   int i = 0;
-  for (const char* p = part; p < end && i < width; ++p) {
+  for (; *p && *p != stop; ++p) {
     if (*p == '*') {
       while (i < width) out[i++] = '?';
-      return;
+      while (*p && *p != stop) ++p;
+      return p;
     }
-    out[i++] = upper(*p);
+    if (i < width) out[i++] = upper(*p);
   }
   while (i < width) out[i++] = ' ';
+  return p;
 }
 
 }  // namespace
 
-// "README.DOC" -> "README  DOC", "*.C" -> "????????C  ", as DOS's name parse gives.
+// "README.DOC" -> "README  DOC", "*.C" -> "????????C  ", as DOS's name parse gives: the
+// name part runs to the first dot, the extension from there to the end.
 void arc_fcb_form(const char* name, char out[12]) {
-  const char* dot = std::strchr(name, '.');
-  const char* end = name + std::strlen(name);
-  fcb_part(name, dot ? dot : end, out, 8);
-  if (dot) fcb_part(dot + 1, end, out + 8, 3);
-  else fcb_part(end, end, out + 8, 3);
+  const char* end = fcb_part(name, '.', out, 8);
+  fcb_part(*end ? end + 1 : end, '\0', out + 8, 3);
   out[11] = '\0';
 }
 
@@ -55,17 +57,27 @@ bool same_any_case(const char* a, const char* b) {
 
 }  // namespace
 
+ArcPattern arc_pattern(const char* pattern) {
+  ArcPattern p;
+  p.text = pattern;
+  arc_fcb_form(pattern, p.form);
+  p.literal = std::strpbrk(pattern, "*?") == nullptr;
+  p.whole = whole_in_form(pattern);
+  return p;
+}
+
 // A '?' in the pattern's form matches any character, blanks included.
-bool arc_match(const char* name, const char* pattern) {
-  if (std::strcmp(pattern, "*.*") == 0) return true;  // its 8.3 form is all "?"
-  if (std::strpbrk(pattern, "*?") == nullptr && (!whole_in_form(name) || !whole_in_form(pattern)))
-    return same_any_case(name, pattern);
-  char n[12], p[12];
-  arc_fcb_form(name, n);
-  arc_fcb_form(pattern, p);
+bool arc_match_form(const char* name, const char name_form[12], const ArcPattern& pattern) {
+  if (pattern.literal && (!pattern.whole || !whole_in_form(name))) return same_any_case(name, pattern.text.c_str());
   for (int i = 0; i < 11; ++i)
-    if (p[i] != '?' && p[i] != n[i]) return false;
+    if (pattern.form[i] != '?' && pattern.form[i] != name_form[i]) return false;
   return true;
+}
+
+bool arc_match(const char* name, const char* pattern) {
+  char form[12];
+  arc_fcb_form(name, form);
+  return arc_match_form(name, form, arc_pattern(pattern));
 }
 
 // 8.3 and printable: what an archiver writes into a header. Damaged bytes rarely pass.
