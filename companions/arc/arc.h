@@ -271,10 +271,12 @@ void arc_fcb_form(const char* name, char out[12]);
 // ABCDEFGHIJ1), they match only when they are the same (case aside), so no member is
 // taken for another whose name DOS would cut to the same.
 bool arc_match(const char* name, const char* pattern);
-// A pattern made ready for matching many names: its 8.3 form made once.
+// A pattern made ready for matching many names: its 8.3 form made once, as two words
+// of bytes (the 11 characters, then zeros) and a mask of the places it fixes (no '?').
 struct ArcPattern {
   std::string text;
-  char form[12] = {};
+  uint64_t form[2] = {};
+  uint64_t mask[2] = {};
   bool literal = false;  // without wildcards
   bool whole = false;    // its 8.3 form holds all of it
 };

@@ -245,8 +245,8 @@ int arc_seek(uint16_t handle, uint64_t offset) {
 bool arc_output_put(ArcOutput& out, const uint8_t* bytes, size_t size) {
   if (out.error) return false;
   out.written += size;
-  if (out.buffer.size() + size > arc_output_buffer && arc_output_flush(out)) return false;
-  if (size >= arc_output_buffer) {
+  if (out.buffer.size() + size > out.limit && arc_output_flush(out)) return false;
+  if (size >= out.limit) {
     out.error = arc_write_all(out.handle, bytes, size);
     return out.error == 0;
   }

@@ -84,14 +84,15 @@ int arc_read_file(const char* path, ArcFileData* file, size_t limit = SIZE_MAX);
 // 32-bit distance). Result 0 or the DOS error.
 int arc_seek(uint16_t handle, uint64_t offset);
 
-// Output to a handle gathered into large writes.
+// Output to a handle gathered into large writes, of up to `limit` bytes.
+constexpr size_t arc_output_buffer = 1 << 20;
 struct ArcOutput {
   uint16_t handle = 0;
   std::vector<uint8_t> buffer;
   uint64_t written = 0;  // bytes handed in so far
   int error = 0;         // the first DOS error
+  size_t limit = arc_output_buffer;
 };
-constexpr size_t arc_output_buffer = 1 << 20;
 // Adds bytes; false once a write has failed.
 bool arc_output_put(ArcOutput& out, const uint8_t* bytes, size_t size);
 // Writes what is gathered; result 0 or the first DOS error.

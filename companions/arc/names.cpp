@@ -8,32 +8,31 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Fills `width` characters of `out` from the part starting at `part`, up to `stop` or
-// the end of the text (further characters are dropped), blank-padded; a '*' turns the
-// rest of the part into '?'. Returns where the part ends.
-const char* fcb_part(const char* part, char stop, char* out, int width) {
-  const char* p = part;
-  int i = 0;
-  for (; *p && *p != stop; ++p) {
-    if (*p == '*') {
-      while (i < width) out[i++] = '?';
-      while (*p && *p != stop) ++p;
-      return p;
-    }
-    if (i < width) out[i++] = upper(*p);
-  }
-  while (i < width) out[i++] = ' ';
-  return p;
-}
-
 }  // namespace
 
 // "README.DOC" -> "README  DOC", "*.C" -> "????????C  ", as DOS's name parse gives: the
-// name part runs to the first dot, the extension from there to the end.
+// name part runs to the first dot, the extension from there to the end; characters
+// past 8 and 3 are dropped, and a '*' makes the rest of its part '?'.
 void arc_fcb_form(const char* name, char out[12]) {
-  const char* end = fcb_part(name, '.', out, 8);
-  fcb_part(*end ? end + 1 : end, '\0', out + 8, 3);
+  std::memset(out, ' ', 11);
   out[11] = '\0';
+  const char* p = name;
+  for (int i = 0; *p != '\0' && *p != '.'; ++p) {
+    if (*p == '*') {
+      std::memset(out + i, '?', static_cast<size_t>(8 - i));
+      while (*p != '\0' && *p != '.') ++p;
+      break;
+    }
+    if (i < 8) out[i++] = upper(*p);
+  }
+  if (*p != '.') return;
+  for (int i = 8; *++p != '\0';) {
+    if (*p == '*') {
+      std::memset(out + i, '?', static_cast<size_t>(11 - i));
+      return;
+    }
+    if (i < 11) out[i++] = upper(*p);
+  }
 }
 
 namespace {
@@ -60,18 +59,24 @@ bool same_any_case(const char* a, const char* b) {
 ArcPattern arc_pattern(const char* pattern) {
   ArcPattern p;
   p.text = pattern;
-  arc_fcb_form(pattern, p.form);
+  char form[12];
+  arc_fcb_form(pattern, form);
+  uint8_t mask[16] = {};
+  for (int i = 0; i < 11; ++i) mask[i] = form[i] == '?' ? 0 : 0xFF;
+  std::memcpy(p.form, form, 11);
+  std::memcpy(p.mask, mask, sizeof p.mask);
   p.literal = std::strpbrk(pattern, "*?") == nullptr;
   p.whole = whole_in_form(pattern);
   return p;
 }
 
-// A '?' in the pattern's form matches any character, blanks included.
+// A '?' in the pattern's form matches any character, blanks included: the name's form
+// must hold the pattern's characters where the mask is set.
 bool arc_match_form(const char* name, const char name_form[12], const ArcPattern& pattern) {
   if (pattern.literal && (!pattern.whole || !whole_in_form(name))) return same_any_case(name, pattern.text.c_str());
-  for (int i = 0; i < 11; ++i)
-    if (pattern.form[i] != '?' && pattern.form[i] != name_form[i]) return false;
-  return true;
+  uint64_t form[2] = {};
+  std::memcpy(form, name_form, 11);
+  return (((form[0] ^ pattern.form[0]) & pattern.mask[0]) | ((form[1] ^ pattern.form[1]) & pattern.mask[1])) == 0;
 }
 
 bool arc_match(const char* name, const char* pattern) {

@@ -528,8 +528,10 @@ DeleteSpecs delete_specs(const std::vector<std::string>& specs) {
   d.used.assign(specs.size(), false);
   d.patterns.reserve(specs.size());
   for (size_t i = 0; i < specs.size(); ++i) {
-    d.patterns.push_back(arc_pattern(name_part(specs[i]).c_str()));
-    const char* form = d.patterns.back().form;
+    std::string name = name_part(specs[i]);
+    d.patterns.push_back(arc_pattern(name.c_str()));
+    char form[12];
+    arc_fcb_form(name.c_str(), form);
     if (std::strchr(form, '?') == nullptr)
       d.plain[form].push_back(static_cast<uint32_t>(i));
     else
@@ -559,38 +561,64 @@ uint32_t first_match(DeleteSpecs& d, const char* name) {
   return first;
 }
 
-// The lines that tell the deleted members, gathered in archive order as they are
-// found: a member is told under the first specification that matches it, in the order
-// of the specifications and then of the archive, so with several specifications each
-// line's specification and place are noted too.
+// The deleted members as they are told, gathered in archive order as they are found:
+// a member is told under the first specification that matches it, in the order of the
+// specifications and then of the archive, so with several specifications each one's
+// specification and place are noted too. `names` holds their names as shown, each
+// after a byte of its length (a name of 12 characters takes 48 at most).
 struct DeletedLines {
-  std::string text;
+  std::string names;
   size_t count = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> order;  // specification, where the line starts
+  std::vector<std::pair<uint32_t, uint32_t>> order;  // specification, where the name starts
 };
 
 void note_deleted(DeletedLines& lines, const DeleteSpecs& d, uint32_t spec, const char* name) {
-  if (d.specs.size() > 1) lines.order.emplace_back(spec, static_cast<uint32_t>(lines.text.size()));
-  lines.text.append("  Deleting   ").append(arc_shown(name)).push_back('\n');
+  if (d.specs.size() > 1) lines.order.emplace_back(spec, static_cast<uint32_t>(lines.names.size()));
+  size_t length = std::strlen(name);
+  // Printable ASCII, as most names are, is shown as it is.
+  if (std::all_of(name, name + length, [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    lines.names.push_back(static_cast<char>(length));
+    lines.names.append(name, length);
+  } else {
+    std::string shown = arc_shown(name);
+    lines.names.push_back(static_cast<char>(shown.size()));
+    lines.names += shown;
+  }
   ++lines.count;
 }
 
 // Tells the specifications that matched no member, then, when members go, that the
-// archive is updated and the lines. Result false when nothing is deleted.
+// archive is updated and a line "  Deleting   NAME" for each, put together by hand a
+// piece of output at a time. Result false when nothing is deleted.
 bool tell_deleted(Run& run, const DeleteSpecs& d, DeletedLines& lines) {
   for (size_t i = 0; i < d.specs.size(); ++i)
     if (!d.used[i]) fail(run, "no member matches %s", d.specs[i]);
   if (lines.count == 0) return false;
   std::printf("Updating archive %s\n", arc_shown(run.command.archive).c_str());
+  constexpr char verb[] = "  Deleting   ";
+  constexpr size_t verb_length = sizeof verb - 1, longest = verb_length + 255 + 1;
+  char piece[1 << 14];
+  size_t used = 0;
+  // The line of the name at `at`; result where the next name starts.
+  auto line = [&](size_t at) {
+    size_t length = static_cast<uint8_t>(lines.names[at]);
+    if (used + longest > sizeof piece) {
+      std::fwrite(piece, 1, used, stdout);
+      used = 0;
+    }
+    std::memcpy(piece + used, verb, verb_length);
+    std::memcpy(piece + used + verb_length, lines.names.data() + at + 1, length);
+    used += verb_length + length;
+    piece[used++] = '\n';
+    return at + 1 + length;
+  };
   if (std::is_sorted(lines.order.begin(), lines.order.end())) {
-    std::fwrite(lines.text.data(), 1, lines.text.size(), stdout);
-    return true;
+    for (size_t at = 0; at < lines.names.size();) at = line(at);
+  } else {
+    std::sort(lines.order.begin(), lines.order.end());
+    for (const auto& entry : lines.order) line(entry.second);
   }
-  std::sort(lines.order.begin(), lines.order.end());
-  for (const auto& [spec, at] : lines.order) {
-    size_t end = lines.text.find('\n', at) + 1;
-    std::fwrite(lines.text.data() + at, 1, end - at, stdout);
-  }
+  std::fwrite(piece, 1, used, stdout);
   return true;
 }
 
@@ -660,15 +688,22 @@ bool delete_in_one_pass(Run& run, DeleteSpecs& d) {
   if (size < 2 || arc_seek(s.handle, size - 2) || dos_read(s.handle, end, 2, &done) || done != 2 ||
       end[0] != arc_mark || end[1] != arc_end || arc_seek(s.handle, 0))
     return false;
-  s.bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, 1 << 16)));
+  // Small buffers, used again and again: every page of memory a short run touches
+  // first costs it more than the copying. The new archive is opened once what is kept
+  // fills its buffer; the names told take room for all the members the archive can
+  // hold (a header takes 25 bytes at least), in address space only until it is used.
+  constexpr size_t piece = 1 << 15;
+  s.bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, piece)));
   ArcOutput out;
-  out.buffer.reserve(static_cast<size_t>(std::min<uint64_t>(size, arc_output_buffer)));
+  out.limit = piece;
+  out.buffer.reserve(piece);
   bool opened = false;
+  DeletedLines lines;
+  lines.names.reserve(static_cast<size_t>(std::min<uint64_t>(size / 25 * 13, 1 << 24)));
   auto give_up = [&] {
     if (opened) dos_close(out.handle);
     return false;
   };
-  DeletedLines lines;
   char last_kept[13] = {};
   for (;;) {
     if (!stream_fill(s, 29)) return give_up();
@@ -695,7 +730,7 @@ bool delete_in_one_pass(Run& run, DeleteSpecs& d) {
     std::memcpy(last_kept, header.name, sizeof last_kept);
     // Header and data as they stand (bytes after a name's end included), so that members
     // other programs wrote stay theirs byte for byte.
-    if (!opened && out.buffer.size() + header_bytes + header.size > arc_output_buffer) {
+    if (!opened && out.buffer.size() + header_bytes + header.size > out.limit) {
       int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
       if (error) return false;  // told by the general way, in its order
       opened = true;
