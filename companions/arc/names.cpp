@@ -59,24 +59,23 @@ bool same_any_case(const char* a, const char* b) {
 ArcPattern arc_pattern(const char* pattern) {
   ArcPattern p;
   p.text = pattern;
-  char form[12];
+  char form[12], mask[12] = {};
   arc_fcb_form(pattern, form);
-  uint8_t mask[16] = {};
-  for (int i = 0; i < 11; ++i) mask[i] = form[i] == '?' ? 0 : 0xFF;
-  std::memcpy(p.form, form, 11);
-  std::memcpy(p.mask, mask, sizeof p.mask);
+  for (int i = 0; i < 11; ++i) mask[i] = form[i] == '?' ? 0 : static_cast<char>(0xFF);
+  arc_form_words(form, p.form);
+  arc_form_words(mask, p.mask);
   p.literal = std::strpbrk(pattern, "*?") == nullptr;
   p.whole = whole_in_form(pattern);
   return p;
 }
 
-// A '?' in the pattern's form matches any character, blanks included: the name's form
-// must hold the pattern's characters where the mask is set.
-bool arc_match_form(const char* name, const char name_form[12], const ArcPattern& pattern) {
-  if (pattern.literal && (!pattern.whole || !whole_in_form(name))) return same_any_case(name, pattern.text.c_str());
-  uint64_t form[2] = {};
-  std::memcpy(form, name_form, 11);
-  return (((form[0] ^ pattern.form[0]) & pattern.mask[0]) | ((form[1] ^ pattern.form[1]) & pattern.mask[1])) == 0;
+// A pattern without wildcards names one member: a name or pattern longer than its 8.3
+// form only when they are the same, case aside.
+bool arc_match_literal(const char* name, const char name_form[12], const ArcPattern& pattern) {
+  if (!pattern.whole || !whole_in_form(name)) return same_any_case(name, pattern.text.c_str());
+  uint64_t form[2];
+  arc_form_words(name_form, form);
+  return form[0] == pattern.form[0] && form[1] == pattern.form[1];
 }
 
 bool arc_match(const char* name, const char* pattern) {

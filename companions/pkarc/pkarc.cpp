@@ -561,64 +561,45 @@ uint32_t first_match(DeleteSpecs& d, const char* name) {
   return first;
 }
 
-// The deleted members as they are told, gathered in archive order as they are found:
-// a member is told under the first specification that matches it, in the order of the
-// specifications and then of the archive, so with several specifications each one's
-// specification and place are noted too. `names` holds their names as shown, each
-// after a byte of its length (a name of 12 characters takes 48 at most).
+// The lines that tell the deleted members, "  Deleting   NAME", put together by hand
+// in archive order as they are found. A member is told under the first specification
+// that matches it, in the order of the specifications and then of the archive, so
+// with several specifications each line's specification and place are noted too.
 struct DeletedLines {
-  std::string names;
+  std::string text;
   size_t count = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> order;  // specification, where the name starts
+  std::vector<std::pair<uint32_t, uint32_t>> order;  // specification, where the line starts
 };
 
 void note_deleted(DeletedLines& lines, const DeleteSpecs& d, uint32_t spec, const char* name) {
-  if (d.specs.size() > 1) lines.order.emplace_back(spec, static_cast<uint32_t>(lines.names.size()));
-  size_t length = std::strlen(name);
+  if (d.specs.size() > 1) lines.order.emplace_back(spec, static_cast<uint32_t>(lines.text.size()));
   // Printable ASCII, as most names are, is shown as it is.
-  if (std::all_of(name, name + length, [](char c) { return c >= 0x20 && c < 0x7F; })) {
-    lines.names.push_back(static_cast<char>(length));
-    lines.names.append(name, length);
-  } else {
-    std::string shown = arc_shown(name);
-    lines.names.push_back(static_cast<char>(shown.size()));
-    lines.names += shown;
-  }
+  size_t length = 0;
+  bool printable = true;
+  for (; name[length] != '\0'; ++length) printable &= name[length] >= 0x20 && name[length] < 0x7F;
+  lines.text.append("  Deleting   ", 13);
+  if (printable) lines.text.append(name, length);
+  else lines.text += arc_shown(name);
+  lines.text.push_back('\n');
   ++lines.count;
 }
 
 // Tells the specifications that matched no member, then, when members go, that the
-// archive is updated and a line "  Deleting   NAME" for each, put together by hand a
-// piece of output at a time. Result false when nothing is deleted.
+// archive is updated and the lines. Result false when nothing is deleted.
 bool tell_deleted(Run& run, const DeleteSpecs& d, DeletedLines& lines) {
   for (size_t i = 0; i < d.specs.size(); ++i)
     if (!d.used[i]) fail(run, "no member matches %s", d.specs[i]);
   if (lines.count == 0) return false;
   std::printf("Updating archive %s\n", arc_shown(run.command.archive).c_str());
-  constexpr char verb[] = "  Deleting   ";
-  constexpr size_t verb_length = sizeof verb - 1, longest = verb_length + 255 + 1;
-  char piece[1 << 14];
-  size_t used = 0;
-  // The line of the name at `at`; result where the next name starts.
-  auto line = [&](size_t at) {
-    size_t length = static_cast<uint8_t>(lines.names[at]);
-    if (used + longest > sizeof piece) {
-      std::fwrite(piece, 1, used, stdout);
-      used = 0;
-    }
-    std::memcpy(piece + used, verb, verb_length);
-    std::memcpy(piece + used + verb_length, lines.names.data() + at + 1, length);
-    used += verb_length + length;
-    piece[used++] = '\n';
-    return at + 1 + length;
-  };
   if (std::is_sorted(lines.order.begin(), lines.order.end())) {
-    for (size_t at = 0; at < lines.names.size();) at = line(at);
-  } else {
-    std::sort(lines.order.begin(), lines.order.end());
-    for (const auto& entry : lines.order) line(entry.second);
+    std::fwrite(lines.text.data(), 1, lines.text.size(), stdout);
+    return true;
   }
-  std::fwrite(piece, 1, used, stdout);
+  std::sort(lines.order.begin(), lines.order.end());
+  for (const auto& entry : lines.order) {
+    size_t end = lines.text.find('\n', entry.second) + 1;
+    std::fwrite(lines.text.data() + entry.second, 1, end - entry.second, stdout);
+  }
   return true;
 }
 
@@ -657,6 +638,11 @@ bool stream_fill(OldStream& s, size_t need) {
 // than the buffer is passed over by a seek otherwise). False when the file cannot be
 // read or ends before.
 bool stream_pass(OldStream& s, uint64_t size, ArcOutput* out) {
+  if (size <= s.have - s.at) {  // as most members are
+    if (out) arc_output_put(*out, s.bytes.data() + s.at, static_cast<size_t>(size));
+    s.at += static_cast<size_t>(size);
+    return true;
+  }
   while (size > 0) {
     if (out == nullptr && size > s.have - s.at) {
       uint64_t to = stream_offset(s) + size;
@@ -690,8 +676,9 @@ bool delete_in_one_pass(Run& run, DeleteSpecs& d) {
     return false;
   // Small buffers, used again and again: every page of memory a short run touches
   // first costs it more than the copying. The new archive is opened once what is kept
-  // fills its buffer; the names told take room for all the members the archive can
-  // hold (a header takes 25 bytes at least), in address space only until it is used.
+  // fills its buffer; the lines told take room for all the members the archive can
+  // hold (a header takes 25 bytes at least, a line 62 at most), in address space only
+  // until it is used.
   constexpr size_t piece = 1 << 15;
   s.bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, piece)));
   ArcOutput out;
@@ -699,14 +686,14 @@ bool delete_in_one_pass(Run& run, DeleteSpecs& d) {
   out.buffer.reserve(piece);
   bool opened = false;
   DeletedLines lines;
-  lines.names.reserve(static_cast<size_t>(std::min<uint64_t>(size / 25 * 13, 1 << 24)));
+  lines.text.reserve(static_cast<size_t>(std::min<uint64_t>(size / 25 * 62, 1 << 24)));
   auto give_up = [&] {
     if (opened) dos_close(out.handle);
     return false;
   };
   char last_kept[13] = {};
   for (;;) {
-    if (!stream_fill(s, 29)) return give_up();
+    if (s.have - s.at < 29 && !stream_fill(s, 29)) return give_up();
     const uint8_t* h = s.bytes.data() + s.at;
     size_t at_hand = s.have - s.at;
     uint64_t offset = stream_offset(s);
