@@ -514,12 +514,18 @@ std::string name_part(const std::string& spec) { return spec.substr(arc_director
 // The specifications of a delete, made ready to match each member once: those whose
 // 8.3 form holds no wildcard are found by that form (one look-up however many there
 // are), the others tried in turn.
+struct FormHash {
+  size_t operator()(const std::pair<uint64_t, uint64_t>& form) const {
+    return std::hash<uint64_t>()(form.first * 0x9E3779B97F4A7C15ull ^ form.second);
+  }
+};
 struct DeleteSpecs {
   std::vector<std::string> specs;
   std::vector<ArcPattern> patterns;
-  std::unordered_map<std::string, std::vector<uint32_t>> plain;  // 8.3 form -> specifications
-  std::vector<uint32_t> wild;                                    // specifications with wildcards
-  std::vector<bool> used;
+  // 8.3 form (as words) -> specifications
+  std::unordered_map<std::pair<uint64_t, uint64_t>, std::vector<uint32_t>, FormHash> plain;
+  std::vector<uint32_t> wild;  // specifications with wildcards
+  std::vector<uint8_t> used;
 };
 
 DeleteSpecs delete_specs(const std::vector<std::string>& specs) {
@@ -529,11 +535,11 @@ DeleteSpecs delete_specs(const std::vector<std::string>& specs) {
   d.patterns.reserve(specs.size());
   for (size_t i = 0; i < specs.size(); ++i) {
     std::string name = name_part(specs[i]);
-    d.patterns.push_back(arc_pattern(name.c_str()));
+    const ArcPattern& p = d.patterns.emplace_back(arc_pattern(name.c_str()));
     char form[12];
     arc_fcb_form(name.c_str(), form);
     if (std::strchr(form, '?') == nullptr)
-      d.plain[form].push_back(static_cast<uint32_t>(i));
+      d.plain[{p.form[0], p.form[1]}].push_back(static_cast<uint32_t>(i));
     else
       d.wild.push_back(static_cast<uint32_t>(i));
   }
@@ -542,9 +548,9 @@ DeleteSpecs delete_specs(const std::vector<std::string>& specs) {
 
 // The first specification that matches the member name, or UINT32_MAX; every one that
 // matches counts as used.
-uint32_t first_match(DeleteSpecs& d, const char* name) {
-  char form[12];
-  arc_fcb_form(name, form);
+uint32_t first_match(DeleteSpecs& d, const char (&name)[13]) {
+  uint64_t form[2];
+  arc_name_form_words(name, form);
   uint32_t first = UINT32_MAX;
   auto try_spec = [&](uint32_t spec) {
     if (!arc_match_form(name, form, d.patterns[spec])) return;
@@ -552,7 +558,7 @@ uint32_t first_match(DeleteSpecs& d, const char* name) {
     first = std::min(first, spec);
   };
   if (!d.plain.empty()) {
-    auto found = d.plain.find(std::string(form, 11));
+    auto found = d.plain.find({form[0], form[1]});
     // Of the names of that form, the one meant when either is longer than the form.
     if (found != d.plain.end())
       for (uint32_t spec : found->second) try_spec(spec);
@@ -571,16 +577,24 @@ struct DeletedLines {
   std::vector<std::pair<uint32_t, uint32_t>> order;  // specification, where the line starts
 };
 
-void note_deleted(DeletedLines& lines, const DeleteSpecs& d, uint32_t spec, const char* name) {
+void note_deleted(DeletedLines& lines, const DeleteSpecs& d, uint32_t spec, const char (&name)[13]) {
   if (d.specs.size() > 1) lines.order.emplace_back(spec, static_cast<uint32_t>(lines.text.size()));
-  // Printable ASCII, as most names are, is shown as it is.
-  size_t length = 0;
+  // The line put together in place: the name copied as it is while it is printable
+  // ASCII, as most names are, else as it is shown.
+  char line[13 + 12 + 1];
+  std::memcpy(line, "  Deleting   ", 13);
+  size_t length = 13;
   bool printable = true;
-  for (; name[length] != '\0'; ++length) printable &= name[length] >= 0x20 && name[length] < 0x7F;
-  lines.text.append("  Deleting   ", 13);
-  if (printable) lines.text.append(name, length);
-  else lines.text += arc_shown(name);
-  lines.text.push_back('\n');
+  for (const char* c = name; *c != '\0' && c < name + 12; ++c) {
+    printable &= *c >= 0x20 && *c < 0x7F;
+    line[length++] = *c;
+  }
+  line[length++] = '\n';
+  if (printable) {
+    lines.text.append(line, length);
+  } else {
+    lines.text.append(line, 13).append(arc_shown(name)).push_back('\n');
+  }
   ++lines.count;
 }
 
