@@ -56,10 +56,6 @@ bool same_any_case(const char* a, const char* b) {
   return *a == *b;
 }
 
-}  // namespace
-
-namespace {
-
 // Bytes in words the way a little-endian machine loads them: the first in the lowest
 // bits.
 constexpr uint64_t ones = 0x0101010101010101ull;
@@ -144,6 +140,7 @@ bool arc_match_literal(const char* name, const uint64_t form[2], const ArcPatter
 }
 
 bool arc_match(const char* name, const char* pattern) {
+  if (std::strcmp(pattern, "*.*") == 0) return true;  // its 8.3 form is all "?"
   char form[12];
   uint64_t words[2];
   arc_fcb_form(name, form);
