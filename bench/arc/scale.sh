@@ -32,19 +32,29 @@ trap 'rm -rf "$work"' EXIT
 # and the goal of the wall ratio. RUNS (default 1) runs each command that many times
 # and takes the medians. With SETUP, that shell command runs before each run, outside
 # the timing, "%A" in it standing for the archive each program works on (D.ARC for
-# ours, E.ARC for arc): a fresh copy for a command that rewrites it.
-# Usage: [RUNS=n] [SETUP="cp P.ARC %A"] row NAME DIR "our command" "arc command" [GOAL]
+# ours, E.ARC for arc): a fresh copy for a command that rewrites it. With DIRECT=1 the
+# commands (one program each) are started without a shell, which is then not timed.
+# Usage: [RUNS=n] [SETUP="cp P.ARC %A"] [DIRECT=1] row NAME DIR "our command" "arc command" [GOAL]
 row() {
   local name=$1 dir=$2 ours=$3 theirs=$4 goal=${5:-} setup=${SETUP:-true} a b
-  a=$(cd "$dir" && $measure -n "${RUNS:-1}" -s "${setup//%A/D.ARC}" sh -c "$ours" || true)
+  a=$(cd "$dir" && timed "${setup//%A/D.ARC}" "$ours" || true)
   if [ "$have_arc" = 1 ] && [ -n "$theirs" ]; then
-    b=$(cd "$dir" && $measure -n "${RUNS:-1}" -s "${setup//%A/E.ARC}" sh -c "$theirs" || true)
+    b=$(cd "$dir" && timed "${setup//%A/E.ARC}" "$theirs" || true)
     set -- $a $b
     printf '%-20s ours %8.3fs cpu %8.3fs peak %7d KiB | arc %8.3fs cpu %8.3fs peak %7d KiB | ratio %s cpu %s%s\n' \
       "$name" "$1" "$2" "$3" "$4" "$5" "$6" "$(ratio "$1" "$4")" "$(ratio "$2" "$5")" "${goal:+ (goal <= $goal)}"
   else
     set -- $a
     printf '%-20s ours %8.3fs cpu %8.3fs peak %7d KiB\n' "$name" "$1" "$2" "$3"
+  fi
+}
+# arc_measure's figures for a command line, after a set-up command; through a shell
+# unless DIRECT=1 (the words, quotes and all, split as the shell would).
+timed() {
+  if [ "${DIRECT:-0}" = 1 ]; then
+    eval "$measure -n \"\${RUNS:-1}\" -s \"\$1\" $2"
+  else
+    $measure -n "${RUNS:-1}" -s "$1" sh -c "$2"
   fi
 }
 ratio() { if [ "$(echo "$2 > 0" | bc -l)" = 1 ]; then echo "scale=3; $1 / $2" | bc -l; else echo -; fi; }
@@ -104,7 +114,7 @@ for part in "$work"/part.*; do
 done
 rm -rf "$work"/part.* "$work/pat"
 echo "delete by pattern: $pattern_members members, half of them deleted"
-RUNS=11 SETUP="cp P.ARC %A && sync %A" row "delete by pattern" "$work" "$bin/pkarc -d D.ARC 'D?????A.TXT'" \
+RUNS=11 DIRECT=1 SETUP="cp P.ARC %A && sync %A" row "delete by pattern" "$work" "$bin/pkarc -d D.ARC 'D?????A.TXT'" \
   "arc d E.ARC 'D?????A.TXT'" 0.5
 rm -rf "$work"/*.ARC
 
