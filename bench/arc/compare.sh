@@ -126,5 +126,5 @@ for f in /usr/include/*.h; do
   n=$((n + 1)); cp "$f" "$work/list/L$n.H"
 done
 (cd "$work/list" && "$bin/pkarc" -a ../LP.ARC '*.*' > /dev/null && arc a ../LA.ARC * > /dev/null 2>&1)
-set -- $(figures "$work" 21 "$bin/pkarc" -v LP.ARC) $(figures "$work" 21 arc l LA.ARC)
+set -- $(figures "$work" 51 "$bin/pkarc" -v LP.ARC) $(figures "$work" 51 arc l LA.ARC)
 printf 'list %d files: pkarc -v / arc l     %s   (goal <= 1.0)\n' "$n" "$(ratio "$1" "$3")"

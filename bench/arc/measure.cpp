@@ -95,6 +95,6 @@ int main(int argc, char** argv) {
     cpus.push_back(f.cpu);
     peak = std::max(peak, f.peak);
   }
-  std::printf("%.4f %.4f %ld\n", median(walls), median(cpus), peak);
+  std::printf("%.6f %.6f %ld\n", median(walls), median(cpus), peak);  // to the microsecond: a listing takes about 1 ms
   return f.status;
 }

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Header types. 0 ends the archive; every other value names the method of the member.
@@ -38,13 +40,15 @@ constexpr int arc_max_type = 11;  // the highest member method
 bool arc_known_type(uint8_t type);
 
 // One member header as it stands in the archive after the 0x1A mark.
+// (The fields are laid out for room in memory, 28 bytes with no padding; the archive's
+// own order is arc_read_header's and arc_write_header's.)
 struct ArcHeader {
   uint8_t type = arc_end;
   char name[13] = {};    // 8.3 name, NUL-terminated
-  uint32_t size = 0;     // bytes of member data that follow the header
   uint16_t date = 0;     // DOS date
   uint16_t time = 0;     // DOS time
   uint16_t crc = 0;      // CRC-16 of the original data
+  uint32_t size = 0;     // bytes of member data that follow the header
   uint32_t length = 0;   // original length (type 1: equal to size)
 };
 
@@ -83,15 +87,41 @@ const char* arc_error_text(int error);
 // CRC-16 as ARC uses it: polynomial 0xA001 (reflected 0x8005), start 0.
 uint16_t arc_crc(uint16_t crc, std::span<const uint8_t> bytes);
 
-// A member found in an archive: its header and where its data starts.
+// A member's comment: one line of text, or none. Most members have none, and a large
+// archive's member list is read whole, so the text is held apart: a member without a
+// comment takes the room of one pointer for it. Reads as the text ("" for none).
+class ArcComment {
+ public:
+  ArcComment() = default;
+  ArcComment(std::string text) : text_(text.empty() ? nullptr : new std::string(std::move(text))) {}
+  ArcComment(const char* text) : ArcComment(std::string(text)) {}
+  ArcComment(const ArcComment& other) : ArcComment(other.text()) {}
+  ArcComment(ArcComment&&) = default;
+  ArcComment& operator=(const ArcComment& other) { return *this = ArcComment(other); }
+  ArcComment& operator=(ArcComment&&) = default;
+  bool empty() const { return text_ == nullptr; }
+  const std::string& text() const;
+  operator const std::string&() const { return text(); }
+  operator std::string_view() const { return text(); }
+
+ private:
+  std::unique_ptr<std::string> text_;  // null for none
+};
+inline bool operator==(const ArcComment& comment, std::string_view text) {
+  return std::string_view(comment.text()) == text;
+}
+
+// A member found in an archive: its header and where its data starts. Kept small (48
+// bytes): an archive of many tiny members holds a list of them in memory.
 struct ArcMember {
   ArcHeader header;
-  uint64_t offset = 0;
-  std::string comment;    // one line, from the comment block
   uint16_t directory = 0; // the subdirectory it is in: an index into its ArcDirectory's
                           // `directories`, 0 for none (members take no room for it)
   bool trimmed = false;   // method 10 of an ARC 7 archive, which this engine does not read
+  uint64_t offset = 0;
+  ArcComment comment;     // from the comment block
 };
+static_assert(sizeof(ArcMember) <= 48);
 
 // A stretch of an archive passed over because no header there made sense.
 struct ArcDamage {

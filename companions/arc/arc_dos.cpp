@@ -3,6 +3,8 @@
 #include "platform/cp437.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,11 +141,23 @@ bool arc_report_directory(FILE* failures, FILE* notes, const char* program, cons
 }
 
 std::string arc_shown(std::string_view dos, size_t width) {
-  std::string text = host_text(dos);
-  size_t columns = 0;
-  for (char c : dos) columns += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? 4 : 1;
-  if (columns < width) text.append(width - columns, ' ');
+  std::string text;
+  arc_append_shown(text, dos, width);
   return text;
+}
+
+// Printable ASCII, as most names are, is its own host text.
+void arc_append_shown(std::string& out, std::string_view dos, size_t width) {
+  size_t columns = 0;
+  bool plain = true;
+  for (char c : dos) {
+    auto b = static_cast<unsigned char>(c);
+    columns += b < 0x20 || b == 0x7F ? 4 : 1;
+    plain = plain && b >= 0x20 && b < 0x7F;
+  }
+  if (plain) out += dos;
+  else out += host_text(dos);
+  if (columns < width) arc_append_blanks(out, width - columns);
 }
 
 std::string arc_shown_lines(std::string_view dos, const char* indent) {
@@ -263,6 +277,7 @@ int arc_output_flush(ArcOutput& out) {
 namespace {
 
 constexpr size_t window_size = 1 << 16;
+constexpr size_t least_window = 1 << 12;
 
 // Reads at the offset straight from the file.
 long long read_direct(uint16_t handle, uint64_t offset, uint8_t* buffer, size_t size) {
@@ -281,14 +296,26 @@ long long read_direct(uint16_t handle, uint64_t offset, uint8_t* buffer, size_t 
 }  // namespace
 
 // Small reads come from the window, which moves to the offset when they fall outside
-// it; large ones go straight to the file.
+// it; large ones go straight to the file. The first window takes `least_window`; one
+// the reads used little of (headers far apart: large members) is followed by a smaller
+// one, down to `least_window`, and one they used much of by a larger one, up to
+// `window_size`: a walk over large members reads little more than their headers, one
+// over tiny members the file in large pieces, and a small archive takes little memory.
 long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffer, size_t size) {
   uint8_t* to = static_cast<uint8_t*>(buffer);
   if (size >= window_size) return read_direct(archive.handle, offset, to, size);
   uint64_t end = archive.window_at + archive.window.size();
   if (offset < archive.window_at || offset + size > end) {
-    archive.window.resize(window_size);
-    long long got = read_direct(archive.handle, offset, archive.window.data(), window_size);
+    size_t& fill = archive.window_fill;
+    if (fill == 0) {
+      fill = least_window;
+      archive.window.reserve(window_size);  // it grows in place: only pages it reaches are touched
+    } else if (archive.window_used < fill / 16) fill = std::max(fill / 2, least_window);
+    else if (archive.window_used > fill / 4) fill = std::min(fill * 2, window_size);
+    archive.window_used = 0;
+    size_t want = std::max(fill, size);
+    archive.window.resize(want);
+    long long got = read_direct(archive.handle, offset, archive.window.data(), want);
     if (got < 0) {
       archive.window.clear();
       return -1;
@@ -299,6 +326,7 @@ long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffe
   }
   size_t n = static_cast<size_t>(std::min<uint64_t>(size, end - offset));
   if (n > 0) std::memcpy(to, archive.window.data() + (offset - archive.window_at), n);
+  archive.window_used += n;
   return static_cast<long long>(n);
 }
 
@@ -316,6 +344,7 @@ int arc_open_archive(const char* path, ArcOpenArchive* archive, bool directory) 
 
 void arc_read_archive_directory(ArcOpenArchive& archive) {
   archive.window.clear();
+  archive.window_used = archive.window_fill = 0;
   ArcOpenArchive* at = &archive;
   ArcReadAt read_at = [at](uint64_t offset, void* buffer, size_t size) { return arc_read_archive(*at, offset, buffer, size); };
   archive.directory = arc_read_directory(read_at, archive.size);
@@ -388,14 +417,40 @@ std::string arc_date_text(uint16_t date) {
   static const char* months[] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int day = date & 31, month = (date >> 5) & 15, year = (1980 + (date >> 9)) % 100;
-  char text[16];
-  std::snprintf(text, sizeof text, "%2d %s %02d", day, months[month <= 12 ? month : 0], year);
+  std::string text;
+  arc_append_number(text, static_cast<uint64_t>(day), 2);
+  text.append(" ").append(months[month <= 12 ? month : 0]).append(" ");
+  arc_append_number(text, static_cast<uint64_t>(year), 2, '0');
   return text;
 }
 
 // "13:05".
 std::string arc_time_text(uint16_t time) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", (time >> 11) & 31, (time >> 5) & 63);
+  std::string text;
+  arc_append_number(text, (time >> 11) & 31, 2, '0');
+  text += ':';
+  arc_append_number(text, (time >> 5) & 63, 2, '0');
   return text;
+}
+
+void arc_append_number(std::string& out, uint64_t value, size_t width, char fill, bool hex) {
+  char digits[24];
+  size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value, hex ? 16 : 10).ptr - digits);
+  if (hex)
+    for (size_t i = 0; i < n; ++i) digits[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(digits[i])));
+  if (n < width && fill == ' ') arc_append_blanks(out, width - n);
+  else if (n < width) out.append(width - n, fill);
+  out.append(digits, n);
+}
+
+void arc_append_padded(std::string& out, std::string_view text, size_t width) {
+  out += text;
+  if (text.size() < width) arc_append_blanks(out, width - text.size());
+}
+
+// Copied from a row of blanks: a fill of a few bytes costs more than the copy.
+void arc_append_blanks(std::string& out, size_t count) {
+  static constexpr std::string_view blanks = "                ";
+  for (; count > blanks.size(); count -= blanks.size()) out += blanks;
+  out += blanks.substr(0, count);
 }

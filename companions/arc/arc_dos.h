@@ -40,6 +40,8 @@ bool arc_start_program(int argc, char** argv, const char* program, const char* u
 // gets it: in the locale's characters, control bytes made visible (host_text), blanks
 // after it up to `width` columns (a character one column, a control byte's form four).
 std::string arc_shown(std::string_view dos, size_t width = 0);
+// The same appended to `out`: a member's name on a line of a listing.
+void arc_append_shown(std::string& out, std::string_view dos, size_t width = 0);
 // A comment of several lines (CR LF or LF between them) as host lines, each after
 // `indent` and ended by "\n".
 std::string arc_shown_lines(std::string_view dos, const char* indent = "");
@@ -108,9 +110,12 @@ struct ArcOpenArchive {
   uint64_t size = 0;
   ArcDirectory directory;
   // The stretch of the file read last, so that walking through many small members
-  // takes few reads.
+  // takes few reads; and how much of it the reads have used, which sets how much the
+  // next one takes.
   std::vector<uint8_t> window;
   uint64_t window_at = 0;
+  size_t window_used = 0;
+  size_t window_fill = 0;
 };
 // Opens the archive and reads its directory (unless `directory` is false: then
 // arc_read_archive_directory reads it when it is wanted). Result 0 or the DOS error of
@@ -160,3 +165,11 @@ unsigned arc_quota_workers(std::string_view cpu_max);
 // DOS date and time as "DD Mon YY" and "HH:MM" texts for listings.
 std::string arc_date_text(uint16_t date);
 std::string arc_time_text(uint16_t time);
+// Appends `value` right-aligned in `width` columns, filled with `fill`, as printf's
+// "%8u" (or "%04X" with `hex`) writes it. A listing's line for every member is put
+// together with it: printf's work costs more than the rest of a large listing.
+void arc_append_number(std::string& out, uint64_t value, size_t width, char fill = ' ', bool hex = false);
+// Appends `text` left-aligned in `width` columns, as printf's "%-8s" writes it.
+void arc_append_padded(std::string& out, std::string_view text, size_t width);
+// Appends `count` blanks.
+void arc_append_blanks(std::string& out, size_t count);

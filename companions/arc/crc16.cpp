@@ -2,6 +2,7 @@
 #include "companions/arc/arc.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -29,19 +30,38 @@ constexpr Tables make_tables() {
 
 constexpr Tables crc_table = make_tables();
 
+// `n` bytes (2 to 16) at once: the CRC's two bytes fold into the first two, and each
+// byte goes through the table of the bytes that follow it. The bytes after the first
+// two do not depend on the CRC so far: they are summed first, side by side, and only
+// the two lookups of the CRC's bytes wait for the fold before.
+template <int n>
+inline uint16_t fold(uint16_t crc, const uint8_t* p) {
+  static_assert(n >= 2 && n <= slices);
+  const Tables& t = crc_table;
+  uint16_t rest = 0;
+#pragma GCC unroll 16
+  for (int k = 2; k < n; ++k) rest ^= t[n - 1 - k][p[k]];
+  return static_cast<uint16_t>(rest ^ t[n - 1][(crc ^ p[0]) & 0xFF] ^ t[n - 2][((crc >> 8) ^ p[1]) & 0xFF]);
+}
+
+// The fold for each tail of 2 to 15 bytes.
+using Fold = uint16_t (*)(uint16_t crc, const uint8_t* p);
+template <size_t... n>
+constexpr std::array<Fold, slices> make_tail_folds(std::index_sequence<n...>) {
+  return {nullptr, nullptr, fold<int(n) + 2>...};
+}
+constexpr std::array<Fold, slices> tail_folds = make_tail_folds(std::make_index_sequence<slices - 2>());
+
 }  // namespace
 
-// Continues a CRC over more bytes; start with 0. The CRC's two bytes fold into the
-// first two of each slice; the tail goes a byte at a time.
+// Continues a CRC over more bytes; start with 0. Sixteen bytes at a time, then the
+// tail in one fold of its own length, so that a short member's CRC takes few steps
+// that wait for one another.
 uint16_t arc_crc(uint16_t crc, std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   size_t n = bytes.size();
-  const Tables& t = crc_table;
-  for (; n >= slices; n -= slices, p += slices) {
-    uint16_t next = static_cast<uint16_t>(t[slices - 1][(crc ^ p[0]) & 0xFF] ^ t[slices - 2][((crc >> 8) ^ p[1]) & 0xFF]);
-    for (int k = 2; k < slices; ++k) next ^= t[slices - 1 - k][p[k]];
-    crc = next;
-  }
-  for (; n > 0; --n, ++p) crc = static_cast<uint16_t>((crc >> 8) ^ t[0][(crc ^ *p) & 0xFF]);
+  for (; n >= slices; n -= slices, p += slices) crc = fold<slices>(crc, p);
+  if (n >= 2) return tail_folds[n](crc, p);
+  if (n == 1) crc = static_cast<uint16_t>((crc >> 8) ^ crc_table[0][(crc ^ *p) & 0xFF]);
   return crc;
 }

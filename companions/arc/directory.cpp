@@ -179,16 +179,16 @@ bool scan_for_header(const ArcReadAt& read_at, uint64_t from, uint64_t file_size
   return false;
 }
 
-// Why the header at hand cannot be taken, or arc_ok.
-int header_fault(std::span<const uint8_t> bytes, uint64_t room) {
+// Why the header at hand cannot be taken, or arc_ok with the header read into `h` and
+// the bytes it took in `used`.
+int header_fault(std::span<const uint8_t> bytes, uint64_t room, ArcHeader* h, size_t* used) {
   if (bytes.empty()) return arc_no_end;
   if (bytes[0] != arc_mark) return arc_bad_mark;
   if (bytes.size() < 2) return arc_short_header;
   if (!arc_known_type(bytes[1]) && bytes[1] != arc_end) return arc_bad_type;
   if (arc_header_bytes(bytes[1]) > bytes.size()) return arc_short_header;
-  ArcHeader h;
-  size_t used = arc_read_header(bytes, &h);
-  if (h.type != arc_end && h.size > room - used) return arc_bad_size;
+  *used = arc_read_header(bytes, h);
+  if (h->type != arc_end && h->size > room - *used) return arc_bad_size;
   return arc_ok;
 }
 
@@ -210,7 +210,10 @@ ArcDirectory arc_read_directory(const ArcReadAt& read_at, uint64_t file_size) {
   uint8_t first[29];
   long long got = header_at(read_at, 0, file_size, first);
   if (got < 0) { dir.error = arc_read_failed; return dir; }
-  if (header_fault(std::span<const uint8_t>(first, static_cast<size_t>(got)), file_size) != arc_ok) {
+  ArcHeader first_header;
+  size_t first_used = 0;
+  if (header_fault(std::span<const uint8_t>(first, static_cast<size_t>(got)), file_size, &first_header, &first_used) !=
+      arc_ok) {
     if (!arc_find_start(read_at, file_size, &offset)) {
       dir.error = arc_not_archive;
       return dir;
@@ -234,10 +237,10 @@ ArcDirectory arc_read_directory(const ArcReadAt& read_at, uint64_t file_size) {
     got = header_at(read_at, offset, file_size, bytes);
     if (got < 0) { dir.error = arc_read_failed; return dir; }
     std::span<const uint8_t> at_hand(bytes, static_cast<size_t>(got));
-    int fault = header_fault(at_hand, file_size - offset);
     ArcMember member;
+    size_t used = 0;
+    int fault = header_fault(at_hand, file_size - offset, &member.header, &used);
     if (fault == arc_ok) {
-      size_t used = arc_read_header(at_hand, &member.header);
       const ArcHeader& h = member.header;
       if (h.type == arc_end) {
         if (levels.empty()) break;
@@ -388,6 +391,11 @@ ArcDirectory arc_read_directory(std::span<const uint8_t> archive) {
     return static_cast<long long>(n);
   };
   return arc_read_directory(read_at, archive.size());
+}
+
+const std::string& ArcComment::text() const {
+  static const std::string none;
+  return text_ ? *text_ : none;
 }
 
 // Writes the block only when some comment exists, so an archive without comments ends

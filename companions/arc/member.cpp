@@ -51,7 +51,7 @@ int expand_input(const ArcHeader& header, ExpandInput& in, const ArcWrite& write
 // A window onto member data read piece by piece.
 struct Window {
   const ArcReadAt* read_at = nullptr;
-  std::string password;
+  const std::string* password = nullptr;
   std::vector<uint8_t> bytes;
   uint64_t next = 0;     // offset of the first byte not yet read
   bool failed = false;
@@ -62,7 +62,7 @@ void slide_window(ExpandInput& in, size_t from, size_t want) {
   Window& w = *static_cast<Window*>(in.source);
   size_t keep = in.size - from;
   if (w.bytes.size() < keep + want) w.bytes.resize(keep + want);
-  std::memmove(w.bytes.data(), w.bytes.data() + from, keep);
+  if (keep > 0) std::memmove(w.bytes.data(), w.bytes.data() + from, keep);
   size_t n = static_cast<size_t>(std::min<uint64_t>(w.bytes.size() - keep, in.left));
   long long got = (*w.read_at)(w.next, w.bytes.data() + keep, n);
   if (got != static_cast<long long>(n)) {
@@ -70,7 +70,7 @@ void slide_window(ExpandInput& in, size_t from, size_t want) {
     n = 0;
     in.left = 0;
   }
-  arc_garble_at(std::span<uint8_t>(w.bytes.data() + keep, n), w.password, w.next);
+  if (!w.password->empty()) arc_garble_at(std::span<uint8_t>(w.bytes.data() + keep, n), *w.password, w.next);
   w.next += n;
   in.left -= std::min<uint64_t>(in.left, n);
   in.data = w.bytes.data();
@@ -100,7 +100,7 @@ int arc_expand_from(const ArcHeader& header, uint64_t size, const ArcReadAt& rea
   static thread_local std::vector<uint8_t> room;
   Window w;
   w.read_at = &read_at;
-  w.password = password;
+  w.password = &password;
   w.bytes.swap(room);
   w.bytes.resize(std::max<size_t>(window, arc_min_window));
   ExpandInput in;

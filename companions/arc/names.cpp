@@ -140,7 +140,8 @@ bool arc_match_literal(const char* name, const uint64_t form[2], const ArcPatter
 }
 
 bool arc_match(const char* name, const char* pattern) {
-  if (std::strcmp(pattern, "*.*") == 0) return true;  // its 8.3 form is all "?"
+  if (pattern[0] == '*' && pattern[1] == '.' && pattern[2] == '*' && pattern[3] == '\0')
+    return true;  // "*.*": its 8.3 form is all "?"
   char form[12];
   uint64_t words[2];
   arc_fcb_form(name, form);

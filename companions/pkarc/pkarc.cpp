@@ -577,24 +577,11 @@ struct DeletedLines {
   std::vector<std::pair<uint32_t, uint32_t>> order;  // specification, where the line starts
 };
 
-void note_deleted(DeletedLines& lines, const DeleteSpecs& d, uint32_t spec, const char (&name)[13]) {
+void note_deleted(DeletedLines& lines, const DeleteSpecs& d, uint32_t spec, const char* name) {
   if (d.specs.size() > 1) lines.order.emplace_back(spec, static_cast<uint32_t>(lines.text.size()));
-  // The line put together in place: the name copied as it is while it is printable
-  // ASCII, as most names are, else as it is shown.
-  char line[13 + 12 + 1];
-  std::memcpy(line, "  Deleting   ", 13);
-  size_t length = 13;
-  bool printable = true;
-  for (const char* c = name; *c != '\0' && c < name + 12; ++c) {
-    printable &= *c >= 0x20 && *c < 0x7F;
-    line[length++] = *c;
-  }
-  line[length++] = '\n';
-  if (printable) {
-    lines.text.append(line, length);
-  } else {
-    lines.text.append(line, 13).append(arc_shown(name)).push_back('\n');
-  }
+  lines.text.append("  Deleting   ", 13);
+  arc_append_shown(lines.text, name);
+  lines.text.push_back('\n');
   ++lines.count;
 }
 
@@ -869,11 +856,23 @@ int list_archive(Run& run, bool comments) {
   std::printf("\nName          Length    Method    Saved    Size  Date       Time   CRC\n"
               "------------  --------  --------  -----  --------  ---------  -----  ----\n");
   uint64_t length = 0, size = 0;
+  std::string line;  // "%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", put together by hand
   for (const ArcMember& m : dir.members) {
     const ArcHeader& h = m.header;
-    std::printf("%s  %8u  %-8s  %4d%%  %8u  %s  %s  %04X\n", arc_shown(arc_member_path(dir, m), 12).c_str(),
-                h.length, m.trimmed ? "trimmed" : arc_method_name(h.type), arc_saving(h.size, h.length), h.size,
-                arc_date_text(h.date).c_str(), arc_time_text(h.time).c_str(), h.crc);
+    line.clear();
+    arc_append_shown(line, arc_member_path(dir, m), 12);
+    line += "  ";
+    arc_append_number(line, h.length, 8);
+    line += "  ";
+    arc_append_padded(line, m.trimmed ? "trimmed" : arc_method_name(h.type), 8);
+    line += "  ";
+    arc_append_number(line, static_cast<uint64_t>(arc_saving(h.size, h.length)), 4);
+    line += "%  ";
+    arc_append_number(line, h.size, 8);
+    line.append("  ").append(arc_date_text(h.date)).append("  ").append(arc_time_text(h.time)).append("  ");
+    arc_append_number(line, h.crc, 4, '0', true);
+    line += '\n';
+    fwrite_unlocked(line.data(), 1, line.size(), stdout);  // no other thread writes to it
     if (comments) std::fputs(arc_shown_lines(m.comment, "              ").c_str(), stdout);
     length += h.length;
     size += h.size;

@@ -120,9 +120,10 @@ struct Run {
   FILE* messages = stdout;  // -c writes data on standard output, so messages go to stderr
                             // (failures always do)
   int status = status_ok;
-  std::vector<const ArcMember*> wanted;  // the members the patterns name, in archive order
+  std::vector<uint32_t> wanted;          // the members the patterns name, in archive order
+                                         // (indices into the directory's: half the room)
   ArcExpansion* expansion = nullptr;     // started with the first member it gets
-  unsigned workers = 1;
+  unsigned workers = 0;                  // 0 until asked for (worker_count)
   bool keep_output = true;
   size_t read = 0;                       // members of `wanted` read ahead or passed over
   size_t taken = 0;                      // members of `wanted` done
@@ -133,6 +134,17 @@ struct Run {
   std::deque<std::unique_ptr<FileJob>> files;  // handed to the writers, not reported
   std::multiset<std::string> file_names;       // their member names
 };
+
+// The `i`th member of those wanted.
+const ArcMember& wanted_member(const Run& run, size_t i) { return run.archive.directory.members[run.wanted[i]]; }
+
+// The threads the run may use, found out when first asked for: a run whose members are
+// all done on this thread (tiny ones) never looks at the CPUs and their quota.
+unsigned worker_count(Run& run) {
+  if (run.workers == 0)
+    run.workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(arc_worker_count(), run.wanted.size()), 1, 8));
+  return run.workers;
+}
 
 // Reports a failure on standard error and marks the run failed.
 void fail(Run& run, const char* format, const std::string& a, const std::string& b = "") {
@@ -154,17 +166,17 @@ std::string damage_text(const Run& run, int result) {
 // done on this thread are passed over.
 void read_ahead(Run& run) {
   while (run.read < run.wanted.size()) {
-    const ArcMember& m = *run.wanted[run.read];
+    const ArcMember& m = wanted_member(run, run.read);
     if (done_here(m)) {
       ++run.read;
       continue;
     }
     size_t waiting = run.in_flight.size();
-    if (waiting > run.workers || (waiting > 0 && run.in_flight_bytes + m.header.size > ahead_bytes)) break;
+    if (waiting > worker_count(run) || (waiting > 0 && run.in_flight_bytes + m.header.size > ahead_bytes)) break;
     std::vector<uint8_t> data;
     bool read = arc_read_at(run.archive, m.offset, data, m.header.size);
     if (!read) data = {};
-    if (!run.expansion) run.expansion = arc_expansion_start(run.workers, run.command.password, run.keep_output);
+    if (!run.expansion) run.expansion = arc_expansion_start(worker_count(run), run.command.password, run.keep_output);
     arc_expansion_add(run.expansion, m.header, std::move(data), read ? arc_ok : arc_read_failed);
     run.in_flight.push_back(m.header.size);
     run.in_flight_bytes += m.header.size;
@@ -174,7 +186,7 @@ void read_ahead(Run& run) {
 
 // Expands the member due now into `write`; result arc_ok or the engine's error.
 int expand_member(Run& run, const ArcWrite& write) {
-  const ArcMember& m = *run.wanted[run.taken++];
+  const ArcMember& m = wanted_member(run, run.taken++);
   int result;
   if (done_here(m)) {
     ArcReadAt read_at = [&run, &m](uint64_t offset, void* buffer, size_t size) {
@@ -194,7 +206,7 @@ int expand_member(Run& run, const ArcWrite& write) {
 
 // A member due now that is not wanted after all (refused, or kept as it is).
 void skip_member(Run& run) {
-  const ArcMember& m = *run.wanted[run.taken++];
+  const ArcMember& m = wanted_member(run, run.taken++);
   if (!done_here(m)) {
     read_ahead(run);
     run.in_flight_bytes -= run.in_flight.front();
@@ -320,7 +332,7 @@ bool extract_to_new_file(Run& run, const ArcMember& m, const std::string& target
   }
   job->member = &m;
   job->target = target;
-  if (run.workers == 1) {
+  if (worker_count(run) == 1) {
     // One CPU: the file is made here, at once.
     job->result = dos_new_file_write(job->file, bytes.data(), bytes.size());
     job->done = true;
@@ -407,21 +419,30 @@ void extract(Run& run, const ArcMember& m, bool replace) {
 
 // t: expands each member without writing it and checks its length and CRC.
 void test(Run& run, const ArcMember& m, int* errors) {
-  std::string name = shown_name(run, m);
   int result = m.trimmed ? arc_unread_method : expand_member(run, [](const uint8_t*, size_t) { return true; });
+  const std::string& directory = arc_member_directory(run.archive.directory, m);
   if (result == arc_ok) {
     // The line of "  %-10s %s  %-8s  ok\n", put together by hand: one for every member.
+    // What follows the name depends on the method alone, and is made once for each.
     static std::string line;  // its room kept from member to member
-    line.assign("  Testing    ").append(arc_shown(name, 12)).append("  ");
-    const char* method = arc_method_name(m.header.type);
-    line += method;
-    line.append(8 - std::min<size_t>(8, std::strlen(method)), ' ');
-    line += "  ok\n";
-    std::fwrite(line.data(), 1, line.size(), run.messages);
+    static std::string ends[256];
+    std::string& end = ends[m.header.type];
+    if (end.empty()) {
+      end = "  ";
+      arc_append_padded(end, arc_method_name(m.header.type), 8);
+      end += "  ok\n";
+    }
+    constexpr std::string_view start = "  Testing    ";
+    if (line.empty()) line = start;
+    line.resize(start.size());  // the start stays from line to line
+    if (directory.empty()) arc_append_shown(line, m.header.name, 12);
+    else arc_append_shown(line, directory + m.header.name, 12);
+    line += end;
+    fwrite_unlocked(line.data(), 1, line.size(), run.messages);  // no other thread writes to it
     return;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(name, 12).c_str(),
+  std::fprintf(stderr, "  %-10s %s  %-8s  FAILED: %s\n", "Testing", arc_shown(shown_name(run, m), 12).c_str(),
                m.trimmed ? "trimmed" : arc_method_name(m.header.type), damage_text(run, result).c_str());
   ++*errors;
   run.status = status_failed;
@@ -543,19 +564,19 @@ int main(int argc, char** argv) {
     std::fprintf(run.messages, "Archive %s\n", arc_shown(run.command.archive).c_str());
 
   std::vector<bool> used(run.patterns.size(), false);
+  run.wanted.reserve(dir.members.size());  // grown a member at a time, it would be copied again and again
   for (const ArcMember& m : dir.members) {
     bool wanted = false;
     for (size_t i = 0; i < run.patterns.size(); ++i)
       if (arc_match(m.header.name, run.patterns[i].c_str())) wanted = used[i] = true;
-    if (wanted) run.wanted.push_back(&m);
+    if (wanted) run.wanted.push_back(static_cast<uint32_t>(&m - dir.members.data()));
   }
-  unsigned workers = static_cast<unsigned>(std::clamp<size_t>(std::min<size_t>(arc_worker_count(), run.wanted.size()), 1, 8));
-  run.workers = workers;
   run.keep_output = command != 't';
   run.new_files = command == 'e' || command == 'r';
   read_ahead(run);
   int errors = 0;
-  for (const ArcMember* m : run.wanted) {
+  for (uint32_t index : run.wanted) {
+    const ArcMember* m = &dir.members[index];
     size_t due = run.taken;
     switch (command) {
       case 'e': extract(run, *m, false); break;

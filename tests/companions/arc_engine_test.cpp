@@ -43,8 +43,8 @@ TEST(ArcEngine, EveryMethodRoundTrips) {
   }
 }
 
-// The CRC taken eight bytes at a time equals the plain bit-by-bit one, at every length
-// and when continued across pieces.
+// The CRC taken sixteen bytes and a tail at a time equals the plain bit-by-bit one, at
+// every length and when continued across pieces.
 TEST(ArcEngine, CrcMatchesBitByBit) {
   auto bitwise = [](uint16_t crc, const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
