@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -158,10 +159,20 @@ size_t utf8_to_cp437(std::string_view text, std::string* dos) {
   return missing;
 }
 
-void host_text_start() { std::setlocale(LC_CTYPE, ""); }
+// Taking the locale reads files of it (a short run's every system call counts), so it
+// is taken when a text first needs it, once, whichever thread that is.
+static std::atomic<bool> locale_wanted{false};
+
+void host_text_start() { locale_wanted = true; }
 
 // Whether the locale's character set is UTF-8 (else the C library converts).
-static bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+static bool locale_is_utf8() {
+  if (locale_wanted) {
+    static const bool taken = std::setlocale(LC_CTYPE, "") != nullptr;
+    (void)taken;
+  }
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
 
 std::string host_text(std::string_view dos) {
   // Printable ASCII, as most names are, stands for itself in every locale.
@@ -191,6 +202,8 @@ std::string host_text(std::string_view dos) {
 }
 
 std::string dos_text_from_host(std::string_view typed) {
+  // ASCII is the same text in code page 437 and in every locale's character set.
+  if (std::all_of(typed.begin(), typed.end(), [](char c) { return uint8_t(c) < 0x80; })) return std::string(typed);
   std::string dos;
   if (locale_is_utf8()) {
     utf8_to_cp437(typed, &dos);

@@ -34,8 +34,9 @@ std::string cp437_cells_to_utf8(const uint8_t* cells, int count);
 size_t utf8_to_cp437(std::string_view text, std::string* dos);
 
 // The character set of the host's terminal and pipes, from the locale (LC_CTYPE of the
-// environment, which this sets for the process): UTF-8, or another set whose
-// characters the C library knows. The companions call it once as they start.
+// environment, which this sets for the process when text first needs it: printable
+// ASCII never does): UTF-8, or another set whose characters the C library knows. The
+// companions call it once as they start.
 void host_text_start();
 // DOS text from an archive (a name, a comment) in the locale's characters, never sent
 // raw: code page 437 converted, a character the locale cannot show as "?", and every

@@ -4,6 +4,8 @@
 // /dev/null; the exit status is passed on. With -n RUNS the command runs that many
 // times and the medians of wall and CPU time are printed (with the largest peak), so
 // a command of a few milliseconds gives a steady figure; the status is the last run's.
+// With -s SETUP the shell command SETUP runs before each run, outside the timing (a
+// fresh copy of an archive for a command that rewrites it).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +25,20 @@ struct Figures {
   long peak = 0;
   int status = 2;
 };
+
+// Runs the set-up command through the shell, its output to /dev/null; false when it
+// fails.
+bool set_up(const char* command) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 Figures run_once(char** command) {
   Figures f;
@@ -56,18 +72,24 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int first = 1, runs = 1;
-  if (argc > 2 && std::strcmp(argv[1], "-n") == 0) {
-    runs = std::max(1, std::atoi(argv[2]));
-    first = 3;
+  const char* setup = nullptr;
+  for (; argc > first + 1; first += 2) {
+    if (std::strcmp(argv[first], "-n") == 0) runs = std::max(1, std::atoi(argv[first + 1]));
+    else if (std::strcmp(argv[first], "-s") == 0) setup = argv[first + 1];
+    else break;
   }
   if (argc <= first) {
-    std::fprintf(stderr, "usage: arc_measure [-n RUNS] COMMAND [ARG ...]\n");
+    std::fprintf(stderr, "usage: arc_measure [-n RUNS] [-s SETUP] COMMAND [ARG ...]\n");
     return 2;
   }
   std::vector<double> walls, cpus;
   Figures f;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
+    if (setup && !set_up(setup)) {
+      std::fprintf(stderr, "arc_measure: the set-up command failed: %s\n", setup);
+      return 2;
+    }
     f = run_once(argv + first);
     walls.push_back(f.wall);
     cpus.push_back(f.cpu);

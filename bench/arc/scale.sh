@@ -30,19 +30,31 @@ trap 'rm -rf "$work"' EXIT
 
 # Prints one line: the case, our wall, CPU and peak, arc's, the wall and CPU ratios
 # and the goal of the wall ratio. RUNS (default 1) runs each command that many times
-# and takes the medians.
-# Usage: [RUNS=n] row NAME DIR "our command" "arc command" [GOAL]
+# and takes the medians. With SETUP, that shell command runs before each run, outside
+# the timing, "%A" in it standing for the archive each program works on (D.ARC for
+# ours, E.ARC for arc): a fresh copy for a command that rewrites it. With DIRECT=1 the
+# commands (one program each) are started without a shell, which is then not timed.
+# Usage: [RUNS=n] [SETUP="cp P.ARC %A"] [DIRECT=1] row NAME DIR "our command" "arc command" [GOAL]
 row() {
-  local name=$1 dir=$2 ours=$3 theirs=$4 goal=${5:-} a b
-  a=$(cd "$dir" && $measure -n "${RUNS:-1}" sh -c "$ours" || true)
+  local name=$1 dir=$2 ours=$3 theirs=$4 goal=${5:-} setup=${SETUP:-true} a b
+  a=$(cd "$dir" && timed "${setup//%A/D.ARC}" "$ours" || true)
   if [ "$have_arc" = 1 ] && [ -n "$theirs" ]; then
-    b=$(cd "$dir" && $measure -n "${RUNS:-1}" sh -c "$theirs" || true)
+    b=$(cd "$dir" && timed "${setup//%A/E.ARC}" "$theirs" || true)
     set -- $a $b
     printf '%-20s ours %8.3fs cpu %8.3fs peak %7d KiB | arc %8.3fs cpu %8.3fs peak %7d KiB | ratio %s cpu %s%s\n' \
       "$name" "$1" "$2" "$3" "$4" "$5" "$6" "$(ratio "$1" "$4")" "$(ratio "$2" "$5")" "${goal:+ (goal <= $goal)}"
   else
     set -- $a
     printf '%-20s ours %8.3fs cpu %8.3fs peak %7d KiB\n' "$name" "$1" "$2" "$3"
+  fi
+}
+# arc_measure's figures for a command line, after a set-up command; through a shell
+# unless DIRECT=1 (the words, quotes and all, split as the shell would).
+timed() {
+  if [ "${DIRECT:-0}" = 1 ]; then
+    eval "$measure -n \"\${RUNS:-1}\" -s \"\$1\" $2"
+  else
+    $measure -n "${RUNS:-1}" -s "$1" sh -c "$2"
   fi
 }
 ratio() { if [ "$(echo "$2 > 0" | bc -l)" = 1 ]; then echo "scale=3; $1 / $2" | bc -l; else echo -; fi; }
@@ -69,7 +81,10 @@ RUNS=5 row "extract many" "$work/many_x" "mkdir x.\$\$ && cd x.\$\$ && $bin/pkxa
 rm -rf "$work/many" "$work/many_x" "$work/many_y" "$work"/*.ARC
 
 # Deleting half the members of a big archive: the even-numbered ones, named in a list
-# file for pkarc and on the command line for arc.
+# file for pkarc and on the command line for arc. Each run has a fresh copy of the
+# archive made and put on disk before it, outside the timing, as an archive that is
+# worked on has long been: the copy's writing would otherwise go on under the run
+# timed (and hold up the files it makes and removes).
 # The archive is made a thousand files at a time, from directories of their own.
 mkdir -p "$work/del"
 tiny_files "$delete" "$work/del"
@@ -81,7 +96,8 @@ for part in "$work"/part.*; do
 done
 rm -rf "$work"/part.*
 echo "delete: $delete members, half of them deleted"
-row "delete half" "$work" "cp P.ARC D.ARC; $bin/pkarc -d D.ARC @HALF.LST" "cp P.ARC E.ARC; arc d E.ARC \$(cat HALF.LST)"
+# arc is given the names on its command line: the shell that reads the list is timed.
+SETUP="cp P.ARC %A && sync %A" row "delete half" "$work" "$bin/pkarc -d D.ARC @HALF.LST" "arc d E.ARC \$(cat HALF.LST)"
 rm -rf "$work/del" "$work"/*.ARC "$work/HALF.LST"
 
 # Deleting by a pattern: members DnnnnnA.TXT and DnnnnnB.TXT in turn, the A ones deleted.
@@ -98,8 +114,8 @@ for part in "$work"/part.*; do
 done
 rm -rf "$work"/part.* "$work/pat"
 echo "delete by pattern: $pattern_members members, half of them deleted"
-RUNS=11 row "delete by pattern" "$work" "cp P.ARC D.ARC; $bin/pkarc -d D.ARC 'D?????A.TXT'" \
-  "cp P.ARC E.ARC; arc d E.ARC 'D?????A.TXT'" 0.5
+RUNS=11 DIRECT=1 SETUP="cp P.ARC %A && sync %A" row "delete by pattern" "$work" "$bin/pkarc -d D.ARC 'D?????A.TXT'" \
+  "arc d E.ARC 'D?????A.TXT'" 0.5
 rm -rf "$work"/*.ARC
 
 # One big file: text and binaries from this machine, repeated to the size.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -301,6 +302,37 @@ void arc_fcb_form(const char* name, char out[12]);
 // ABCDEFGHIJ1), they match only when they are the same (case aside), so no member is
 // taken for another whose name DOS would cut to the same.
 bool arc_match(const char* name, const char* pattern);
+// An 8.3 form (11 characters and a NUL) as two words, as they lie in memory: the
+// first 8 characters, then the other 3 and the NUL; comparing forms so takes a few
+// steps.
+inline void arc_form_words(const char form[12], uint64_t words[2]) {
+  uint32_t last;
+  std::memcpy(&words[0], form, 8);
+  std::memcpy(&last, form + 8, 4);
+  words[1] = last;
+}
+// The 8.3 form of a header's name (13 bytes, NUL-terminated) as those words, made a
+// word at a time (a name with a '*' as arc_fcb_form makes it).
+void arc_name_form_words(const char (&name)[13], uint64_t words[2]);
+// A pattern made ready for matching many names: its 8.3 form made once, as words, and
+// a mask of the places it fixes (no '?').
+struct ArcPattern {
+  std::string text;
+  uint64_t form[2] = {};
+  uint64_t mask[2] = {};
+  bool literal = false;  // without wildcards
+  bool whole = false;    // its 8.3 form holds all of it
+};
+ArcPattern arc_pattern(const char* pattern);
+// arc_match for a pattern without wildcards.
+bool arc_match_literal(const char* name, const uint64_t form[2], const ArcPattern& pattern);
+// arc_match for a name whose 8.3 form is at hand as words. A '?' in the pattern's form
+// matches any character, blanks included: the name's form must hold the pattern's
+// characters where the mask is set.
+inline bool arc_match_form(const char* name, const uint64_t form[2], const ArcPattern& pattern) {
+  if (pattern.literal) return arc_match_literal(name, form, pattern);
+  return (((form[0] ^ pattern.form[0]) & pattern.mask[0]) | ((form[1] ^ pattern.form[1]) & pattern.mask[1])) == 0;
+}
 // True when the name cannot point outside the directory it is written in: not empty,
 // no drive, no directory separator, not "." or "..", no "..".
 bool arc_plain_name(const char* name);

@@ -259,8 +259,8 @@ int arc_seek(uint16_t handle, uint64_t offset) {
 bool arc_output_put(ArcOutput& out, const uint8_t* bytes, size_t size) {
   if (out.error) return false;
   out.written += size;
-  if (out.buffer.size() + size > arc_output_buffer && arc_output_flush(out)) return false;
-  if (size >= arc_output_buffer) {
+  if (out.buffer.size() + size > out.limit && arc_output_flush(out)) return false;
+  if (size >= out.limit) {
     out.error = arc_write_all(out.handle, bytes, size);
     return out.error == 0;
   }
@@ -331,20 +331,23 @@ long long arc_read_archive(ArcOpenArchive& archive, uint64_t offset, void* buffe
 }
 
 // Finds the size by seeking to the end, then walks the directory.
-int arc_open_archive(const char* path, ArcOpenArchive* archive) {
+int arc_open_archive(const char* path, ArcOpenArchive* archive, bool directory) {
   int error = dos_open(path, DOS_OPEN_READ, &archive->handle);
   if (error) return error;
   archive->open = true;
   uint32_t end = 0;
   dos_seek(archive->handle, 0, DOS_SEEK_END, &end);
   archive->size = end;
-  archive->window.clear();
-  archive->window_used = archive->window_fill = 0;
-  ArcReadAt read_at = [archive](uint64_t offset, void* buffer, size_t size) {
-    return arc_read_archive(*archive, offset, buffer, size);
-  };
-  archive->directory = arc_read_directory(read_at, archive->size);
+  if (directory) arc_read_archive_directory(*archive);
   return 0;
+}
+
+void arc_read_archive_directory(ArcOpenArchive& archive) {
+  archive.window.clear();
+  archive.window_used = archive.window_fill = 0;
+  ArcOpenArchive* at = &archive;
+  ArcReadAt read_at = [at](uint64_t offset, void* buffer, size_t size) { return arc_read_archive(*at, offset, buffer, size); };
+  archive.directory = arc_read_directory(read_at, archive.size);
 }
 
 // One member's data (or any stretch of the archive) into memory.

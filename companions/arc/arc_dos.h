@@ -86,14 +86,15 @@ int arc_read_file(const char* path, ArcFileData* file, size_t limit = SIZE_MAX);
 // 32-bit distance). Result 0 or the DOS error.
 int arc_seek(uint16_t handle, uint64_t offset);
 
-// Output to a handle gathered into large writes.
+// Output to a handle gathered into large writes, of up to `limit` bytes.
+constexpr size_t arc_output_buffer = 1 << 20;
 struct ArcOutput {
   uint16_t handle = 0;
   std::vector<uint8_t> buffer;
   uint64_t written = 0;  // bytes handed in so far
   int error = 0;         // the first DOS error
+  size_t limit = arc_output_buffer;
 };
-constexpr size_t arc_output_buffer = 1 << 20;
 // Adds bytes; false once a write has failed.
 bool arc_output_put(ArcOutput& out, const uint8_t* bytes, size_t size);
 // Writes what is gathered; result 0 or the first DOS error.
@@ -116,8 +117,11 @@ struct ArcOpenArchive {
   size_t window_used = 0;
   size_t window_fill = 0;
 };
-// Opens the archive and reads its directory. Result 0 or the DOS error of the open.
-int arc_open_archive(const char* path, ArcOpenArchive* archive);
+// Opens the archive and reads its directory (unless `directory` is false: then
+// arc_read_archive_directory reads it when it is wanted). Result 0 or the DOS error of
+// the open.
+int arc_open_archive(const char* path, ArcOpenArchive* archive, bool directory = true);
+void arc_read_archive_directory(ArcOpenArchive& archive);
 // Reads `size` bytes at `offset`; result false when they cannot all be read.
 bool arc_read_at(ArcOpenArchive& archive, uint64_t offset, std::vector<uint8_t>& bytes, size_t size);
 // Up to `size` bytes at `offset` into `buffer`; result the bytes read (fewer at the

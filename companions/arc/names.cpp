@@ -2,36 +2,39 @@
 // name stays inside its destination, and list files.
 #include "companions/arc/arc.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Fills `width` characters of `out` from `part` (up to `end`), blank-padded; a '*'
-// turns the rest of the part into '?'.
-void fcb_part(const char* part, const char* end, char* out, int width) {
-  int i = 0;
-  for (const char* p = part; p < end && i < width; ++p) {
-    if (*p == '*') {
-      while (i < width) out[i++] = '?';
-      return;
-    }
-    out[i++] = upper(*p);
-  }
-  while (i < width) out[i++] = ' ';
-}
-
 }  // namespace
 
-// "README.DOC" -> "README  DOC", "*.C" -> "????????C  ", as DOS's name parse gives.
+// "README.DOC" -> "README  DOC", "*.C" -> "????????C  ", as DOS's name parse gives: the
+// name part runs to the first dot, the extension from there to the end; characters
+// past 8 and 3 are dropped, and a '*' makes the rest of its part '?'.
 void arc_fcb_form(const char* name, char out[12]) {
-  const char* dot = std::strchr(name, '.');
-  const char* end = name + std::strlen(name);
-  fcb_part(name, dot ? dot : end, out, 8);
-  if (dot) fcb_part(dot + 1, end, out + 8, 3);
-  else fcb_part(end, end, out + 8, 3);
+  std::memset(out, ' ', 11);
   out[11] = '\0';
+  const char* p = name;
+  for (int i = 0; *p != '\0' && *p != '.'; ++p) {
+    if (*p == '*') {
+      std::memset(out + i, '?', static_cast<size_t>(8 - i));
+      while (*p != '\0' && *p != '.') ++p;
+      break;
+    }
+    if (i < 8) out[i++] = upper(*p);
+  }
+  if (*p != '.') return;
+  for (int i = 8; *++p != '\0';) {
+    if (*p == '*') {
+      std::memset(out + i, '?', static_cast<size_t>(11 - i));
+      return;
+    }
+    if (i < 11) out[i++] = upper(*p);
+  }
 }
 
 namespace {
@@ -53,20 +56,97 @@ bool same_any_case(const char* a, const char* b) {
   return *a == *b;
 }
 
+// Bytes in words the way a little-endian machine loads them: the first in the lowest
+// bits.
+constexpr uint64_t ones = 0x0101010101010101ull;
+constexpr uint64_t highs = 0x8080808080808080ull;
+
+// The high bit set in each byte that equals `c`: exact for the lowest such byte, the
+// only one asked for (a borrow may mark one above it).
+uint64_t bytes_equal(uint64_t word, uint8_t c) {
+  uint64_t x = word ^ (ones * c);
+  return (x - ones) & ~x & highs;
+}
+
+// Where the first marked byte of two words stands, 16 when none is.
+unsigned first_marked(uint64_t low, uint64_t high) {
+  if (low != 0) return static_cast<unsigned>(std::countr_zero(low)) / 8;
+  return high != 0 ? 8 + static_cast<unsigned>(std::countr_zero(high)) / 8 : 16;
+}
+
+// The word with its ASCII small letters made capitals.
+uint64_t upper_word(uint64_t word) {
+  uint64_t low7 = word & ~highs;
+  uint64_t from_a = low7 + ones * (0x80 - 'a');      // high bit set from 'a' on
+  uint64_t past_z = low7 + ones * (0x80 - 'z' - 1);  // high bit set past 'z'
+  uint64_t small = from_a & ~past_z & ~word & highs;
+  return word ^ (small >> 2);  // 0x80 >> 2 is the 0x20 between the two cases
+}
+
+// The lowest `count` bytes of the word, blanks above them.
+uint64_t kept_then_blanks(uint64_t word, unsigned count) {
+  uint64_t keep = count >= 8 ? ~0ull : (1ull << (8 * count)) - 1;
+  return (word & keep) | (ones * ' ' & ~keep);
+}
+
 }  // namespace
 
-// A '?' in the pattern's form matches any character, blanks included.
+// The name is bytes 0 to 7 and 8 to 12 (with zeros above) in two words, loaded
+// straight from it; where its end and its first dot stand is found a word at a time,
+// and the two parts are cut out, blank-padded and made capitals the same way.
+void arc_name_form_words(const char (&name)[13], uint64_t words[2]) {
+  uint64_t low = 0, high = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&low, name, 8);
+    std::memcpy(&high, name + 5, 8);
+    high >>= 24;
+  }
+  unsigned length = first_marked(bytes_equal(low, 0), bytes_equal(high, 0));
+  if (std::endian::native != std::endian::little || first_marked(bytes_equal(low, '*'), bytes_equal(high, '*')) < length) {
+    char form[12];
+    arc_fcb_form(name, form);
+    arc_form_words(form, words);
+    return;
+  }
+  unsigned dot = std::min(first_marked(bytes_equal(low, '.'), bytes_equal(high, '.')), length);
+  uint64_t extension = ones * ' ';
+  if (dot < length) {
+    unsigned from = dot + 1;
+    uint64_t after = from >= 8 ? high >> (8 * (from - 8)) : (low >> (8 * from)) | (high << (64 - 8 * from));
+    extension = kept_then_blanks(after, std::min(length - from, 3u));
+  }
+  words[0] = upper_word(kept_then_blanks(low, dot));
+  words[1] = upper_word(extension) & 0xFFFFFF;
+}
+
+ArcPattern arc_pattern(const char* pattern) {
+  ArcPattern p;
+  p.text = pattern;
+  char form[12], mask[12] = {};
+  arc_fcb_form(pattern, form);
+  for (int i = 0; i < 11; ++i) mask[i] = form[i] == '?' ? 0 : static_cast<char>(0xFF);
+  arc_form_words(form, p.form);
+  arc_form_words(mask, p.mask);
+  p.literal = std::strpbrk(pattern, "*?") == nullptr;
+  p.whole = whole_in_form(pattern);
+  return p;
+}
+
+// A pattern without wildcards names one member: a name or pattern longer than its 8.3
+// form only when they are the same, case aside.
+bool arc_match_literal(const char* name, const uint64_t form[2], const ArcPattern& pattern) {
+  if (!pattern.whole || !whole_in_form(name)) return same_any_case(name, pattern.text.c_str());
+  return form[0] == pattern.form[0] && form[1] == pattern.form[1];
+}
+
 bool arc_match(const char* name, const char* pattern) {
   if (pattern[0] == '*' && pattern[1] == '.' && pattern[2] == '*' && pattern[3] == '\0')
     return true;  // "*.*": its 8.3 form is all "?"
-  if (std::strpbrk(pattern, "*?") == nullptr && (!whole_in_form(name) || !whole_in_form(pattern)))
-    return same_any_case(name, pattern);
-  char n[12], p[12];
-  arc_fcb_form(name, n);
-  arc_fcb_form(pattern, p);
-  for (int i = 0; i < 11; ++i)
-    if (p[i] != '?' && p[i] != n[i]) return false;
-  return true;
+  char form[12];
+  uint64_t words[2];
+  arc_fcb_form(name, form);
+  arc_form_words(form, words);
+  return arc_match_form(name, words, arc_pattern(pattern));
 }
 
 // 8.3 and printable: what an archiver writes into a header. Damaged bytes rarely pass.

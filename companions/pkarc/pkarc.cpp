@@ -61,19 +61,19 @@ void fail(Run& run, const char* format, const std::string& a, const std::string&
   run.status = status_failed;
 }
 
-// Opens the old archive when there is one; a damaged archive is never rewritten, and
-// a read-only one is refused before any work when the command would rewrite it. A
+// Opens the old archive when there is one, without reading its directory yet; a
+// read-only one is refused before any work when the command would rewrite it. A
 // command that rewrites it takes its write lock first (waiting while another program
 // holds it), so it reads the archive as the writer before it left it, and keeps the
 // lock to the end of the run.
-bool open_old(Run& run, bool may_create, bool rewriting = true) {
+bool open_old_file(Run& run, bool may_create, bool rewriting) {
   if (rewriting) {
     if (int error = dos_lock(run.command.archive.c_str(), DosLockWait::tell, &run.lock)) {
       fail(run, "cannot open %s: %s", run.command.archive, arc_path_error_text(error, run.command.archive));
       return false;
     }
   }
-  int error = arc_open_archive(run.command.archive.c_str(), &run.old);
+  int error = arc_open_archive(run.command.archive.c_str(), &run.old, false);
   if (error == DOS_FILE_NOT_FOUND) {
     if (may_create) return true;
     fail(run, "%s: no such archive", run.command.archive);
@@ -91,6 +91,13 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
          arc_path_error_text(DOS_ACCESS_DENIED, run.command.archive));
     return false;
   }
+  return true;
+}
+
+// Reads the opened archive's directory; a damaged archive is never rewritten.
+bool read_old_directory(Run& run, bool rewriting) {
+  if (!run.exists) return true;
+  arc_read_archive_directory(run.old);
   const ArcDirectory& dir = run.old.directory;
   if (!rewriting) {
     // A listing shows what can be read, and tells what cannot.
@@ -120,6 +127,11 @@ bool open_old(Run& run, bool may_create, bool rewriting = true) {
     return false;
   }
   return true;
+}
+
+// The old archive opened and its directory read, as above.
+bool open_old(Run& run, bool may_create, bool rewriting = true) {
+  return open_old_file(run, may_create, rewriting) && read_old_directory(run, rewriting);
 }
 
 // The old archive's members as members of the new one, data still in the old file.
@@ -499,65 +511,252 @@ int add_files(Run& run, char letter) {
 // The name part of a specification, for matching member names.
 std::string name_part(const std::string& spec) { return spec.substr(arc_directory_part(spec).size()); }
 
-// d: removes the members matching any specification. The members are matched as
-// they pass, each against the specifications without wildcards by its 8.3 form (one
-// look-up however many there are) and against those with wildcards; the ones kept are
-// copied in name order straight from the old archive.
-int delete_members(Run& run) {
-  if (!open_old(run, false)) return run.status;
+// The specifications of a delete, made ready to match each member once: those whose
+// 8.3 form holds no wildcard are found by that form (one look-up however many there
+// are), the others tried in turn.
+struct FormHash {
+  size_t operator()(const std::pair<uint64_t, uint64_t>& form) const {
+    return std::hash<uint64_t>()(form.first * 0x9E3779B97F4A7C15ull ^ form.second);
+  }
+};
+struct DeleteSpecs {
   std::vector<std::string> specs;
-  if (!take_specs(run, &specs, "members")) return run.status;
-  std::vector<std::string> patterns(specs.size());
-  std::unordered_map<std::string, std::vector<uint32_t>> plain;  // 8.3 form -> specifications
-  std::vector<uint32_t> wild;                                    // specifications with wildcards
-  for (size_t i = 0; i < specs.size(); ++i) {
-    patterns[i] = name_part(specs[i]);
-    char form[12];
-    arc_fcb_form(patterns[i].c_str(), form);
-    if (std::strchr(form, '?') == nullptr)
-      plain[form].push_back(static_cast<uint32_t>(i));
-    else
-      wild.push_back(static_cast<uint32_t>(i));
-  }
-  // A member is told under the first specification that matches it, in the order of
-  // the specifications and then of the archive.
-  const std::vector<ArcMember>& old = run.old.directory.members;
-  std::vector<bool> used(specs.size(), false), gone(old.size(), false);
-  std::vector<std::pair<uint32_t, uint32_t>> deleted;  // specification, member
-  for (size_t i = 0; i < old.size(); ++i) {
-    uint32_t first = UINT32_MAX;
-    char form[12];
-    arc_fcb_form(old[i].header.name, form);
-    if (!plain.empty()) {
-      auto found = plain.find(form);
-      // Of the names of that form, the one meant when either is longer than the form.
-      if (found != plain.end())
-        for (uint32_t spec : found->second)
-          if (arc_match(old[i].header.name, patterns[spec].c_str())) {
-            used[spec] = true;
-            first = std::min(first, spec);
-          }
-    }
-    for (uint32_t spec : wild)
-      if (arc_match(old[i].header.name, patterns[spec].c_str())) {
-        used[spec] = true;
-        first = std::min(first, spec);
-      }
-    if (first == UINT32_MAX) continue;
-    gone[i] = true;
-    deleted.emplace_back(first, static_cast<uint32_t>(i));
-  }
-  for (size_t i = 0; i < specs.size(); ++i)
-    if (!used[i]) fail(run, "no member matches %s", specs[i]);
-  if (deleted.empty()) return run.status;
-  std::sort(deleted.begin(), deleted.end());
-  std::printf("Updating archive %s\n", arc_shown(run.command.archive).c_str());
-  for (const auto& d : deleted) std::printf("  %-10s %s\n", "Deleting", arc_shown(old[d.second].header.name).c_str());
+  std::vector<ArcPattern> patterns;
+  // 8.3 form (as words) -> specifications
+  std::unordered_map<std::pair<uint64_t, uint64_t>, std::vector<uint32_t>, FormHash> plain;
+  std::vector<uint32_t> wild;  // specifications with wildcards
+  std::vector<uint8_t> used;
+};
 
+DeleteSpecs delete_specs(const std::vector<std::string>& specs) {
+  DeleteSpecs d;
+  d.specs = specs;
+  d.used.assign(specs.size(), false);
+  d.patterns.reserve(specs.size());
+  for (size_t i = 0; i < specs.size(); ++i) {
+    std::string name = name_part(specs[i]);
+    const ArcPattern& p = d.patterns.emplace_back(arc_pattern(name.c_str()));
+    char form[12];
+    arc_fcb_form(name.c_str(), form);
+    if (std::strchr(form, '?') == nullptr)
+      d.plain[{p.form[0], p.form[1]}].push_back(static_cast<uint32_t>(i));
+    else
+      d.wild.push_back(static_cast<uint32_t>(i));
+  }
+  return d;
+}
+
+// The first specification that matches the member name, or UINT32_MAX; every one that
+// matches counts as used.
+uint32_t first_match(DeleteSpecs& d, const char (&name)[13]) {
+  uint64_t form[2];
+  arc_name_form_words(name, form);
+  uint32_t first = UINT32_MAX;
+  auto try_spec = [&](uint32_t spec) {
+    if (!arc_match_form(name, form, d.patterns[spec])) return;
+    d.used[spec] = true;
+    first = std::min(first, spec);
+  };
+  if (!d.plain.empty()) {
+    auto found = d.plain.find({form[0], form[1]});
+    // Of the names of that form, the one meant when either is longer than the form.
+    if (found != d.plain.end())
+      for (uint32_t spec : found->second) try_spec(spec);
+  }
+  for (uint32_t spec : d.wild) try_spec(spec);
+  return first;
+}
+
+// The lines that tell the deleted members, "  Deleting   NAME", put together by hand
+// in archive order as they are found. A member is told under the first specification
+// that matches it, in the order of the specifications and then of the archive, so
+// with several specifications each line's specification and place are noted too.
+struct DeletedLines {
+  std::string text;
+  size_t count = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> order;  // specification, where the line starts
+};
+
+void note_deleted(DeletedLines& lines, const DeleteSpecs& d, uint32_t spec, const char* name) {
+  if (d.specs.size() > 1) lines.order.emplace_back(spec, static_cast<uint32_t>(lines.text.size()));
+  lines.text.append("  Deleting   ", 13);
+  arc_append_shown(lines.text, name);
+  lines.text.push_back('\n');
+  ++lines.count;
+}
+
+// Tells the specifications that matched no member, then, when members go, that the
+// archive is updated and the lines. Result false when nothing is deleted.
+bool tell_deleted(Run& run, const DeleteSpecs& d, DeletedLines& lines) {
+  for (size_t i = 0; i < d.specs.size(); ++i)
+    if (!d.used[i]) fail(run, "no member matches %s", d.specs[i]);
+  if (lines.count == 0) return false;
+  std::printf("Updating archive %s\n", arc_shown(run.command.archive).c_str());
+  if (std::is_sorted(lines.order.begin(), lines.order.end())) {
+    std::fwrite(lines.text.data(), 1, lines.text.size(), stdout);
+    return true;
+  }
+  std::sort(lines.order.begin(), lines.order.end());
+  for (const auto& entry : lines.order) {
+    size_t end = lines.text.find('\n', entry.second) + 1;
+    std::fwrite(lines.text.data() + entry.second, 1, end - entry.second, stdout);
+  }
+  return true;
+}
+
+// The old archive read from front to back through a buffer, for a walk that takes each
+// member as it passes: bytes[at, have) are the file's from the offset `next` - (have -
+// at) on; the handle stands at `next`.
+struct OldStream {
+  uint16_t handle = 0;
+  std::vector<uint8_t> bytes;
+  size_t at = 0, have = 0;
+  uint64_t next = 0;
+};
+
+uint64_t stream_offset(const OldStream& s) { return s.next - (s.have - s.at); }
+
+// Makes `need` bytes at hand, fewer only at the end of the file: those not used yet
+// move to the front and the buffer fills up behind them. False when the file cannot
+// be read.
+bool stream_fill(OldStream& s, size_t need) {
+  if (s.have - s.at >= need) return true;
+  std::memmove(s.bytes.data(), s.bytes.data() + s.at, s.have - s.at);
+  s.have -= s.at;
+  s.at = 0;
+  while (s.have < s.bytes.size()) {
+    uint16_t done = 0;
+    uint16_t count = static_cast<uint16_t>(std::min<size_t>(s.bytes.size() - s.have, 0x8000));
+    if (dos_read(s.handle, s.bytes.data() + s.have, count, &done)) return false;
+    if (done == 0) break;
+    s.have += done;
+    s.next += done;
+  }
+  return true;
+}
+
+// Passes over `size` bytes of the file, into `out` when it is given (a stretch longer
+// than the buffer is passed over by a seek otherwise). False when the file cannot be
+// read or ends before.
+bool stream_pass(OldStream& s, uint64_t size, ArcOutput* out) {
+  if (size <= s.have - s.at) {  // as most members are
+    if (out) arc_output_put(*out, s.bytes.data() + s.at, static_cast<size_t>(size));
+    s.at += static_cast<size_t>(size);
+    return true;
+  }
+  while (size > 0) {
+    if (out == nullptr && size > s.have - s.at) {
+      uint64_t to = stream_offset(s) + size;
+      s.at = s.have = 0;
+      s.next = to;
+      return arc_seek(s.handle, to) == 0;
+    }
+    if (s.at == s.have && (!stream_fill(s, 1) || s.at == s.have)) return false;
+    size_t n = static_cast<size_t>(std::min<uint64_t>(size, s.have - s.at));
+    if (out) arc_output_put(*out, s.bytes.data() + s.at, n);
+    s.at += n;
+    size -= n;
+  }
+  return true;
+}
+
+// d in one pass over an archive as this program writes them (members from its first
+// byte on, none of them in a subdirectory, the end mark as its last two bytes, kept
+// names in order): each member is matched as it passes, and the ones kept are copied
+// on into the new archive, which is opened only once they fill its buffer (else after
+// the walk, as the general way does). Result false, with nothing told, when the
+// archive is not such a one: the general way then takes it from its start.
+bool delete_in_one_pass(Run& run, DeleteSpecs& d) {
+  OldStream s;
+  s.handle = run.old.handle;
+  uint64_t size = run.old.size;
+  uint8_t end[2];
+  uint16_t done = 0;
+  if (size < 2 || arc_seek(s.handle, size - 2) || dos_read(s.handle, end, 2, &done) || done != 2 ||
+      end[0] != arc_mark || end[1] != arc_end || arc_seek(s.handle, 0))
+    return false;
+  // Small buffers, used again and again: every page of memory a short run touches
+  // first costs it more than the copying. The new archive is opened once what is kept
+  // fills its buffer; the lines told take room for all the members the archive can
+  // hold (a header takes 25 bytes at least, a line 62 at most), in address space only
+  // until it is used.
+  constexpr size_t piece = 1 << 15;
+  s.bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, piece)));
+  ArcOutput out;
+  out.limit = piece;
+  out.buffer.reserve(piece);
+  bool opened = false;
+  DeletedLines lines;
+  lines.text.reserve(static_cast<size_t>(std::min<uint64_t>(size / 25 * 62, 1 << 24)));
+  auto give_up = [&] {
+    if (opened) dos_close(out.handle);
+    return false;
+  };
+  char last_kept[13] = {};
+  for (;;) {
+    if (s.have - s.at < 29 && !stream_fill(s, 29)) return give_up();
+    const uint8_t* h = s.bytes.data() + s.at;
+    size_t at_hand = s.have - s.at;
+    uint64_t offset = stream_offset(s);
+    if (at_hand < 2 || h[0] != arc_mark) return give_up();
+    if (h[1] == arc_end) {
+      if (offset + 2 != size) return give_up();
+      break;
+    }
+    size_t header_bytes = arc_header_bytes(h[1]);
+    if (h[1] > arc_max_type || at_hand < header_bytes) return give_up();
+    ArcHeader header;
+    arc_read_header(std::span<const uint8_t>(h, header_bytes), &header);
+    if (header.size > size - offset - header_bytes) return give_up();
+    uint32_t spec = first_match(d, header.name);
+    if (spec != UINT32_MAX) {
+      note_deleted(lines, d, spec, header.name);
+      if (!stream_pass(s, header_bytes + header.size, nullptr)) return give_up();
+      continue;
+    }
+    if (std::strcmp(last_kept, header.name) > 0) return give_up();
+    std::memcpy(last_kept, header.name, sizeof last_kept);
+    // Header and data as they stand (bytes after a name's end included), so that members
+    // other programs wrote stay theirs byte for byte.
+    if (!opened && out.buffer.size() + header_bytes + header.size > out.limit) {
+      int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
+      if (error) return false;  // told by the general way, in its order
+      opened = true;
+    }
+    if (!stream_pass(s, header_bytes + header.size, &out)) return give_up();
+  }
+  if (!tell_deleted(run, d, lines)) {
+    if (opened) dos_close(out.handle);
+    return true;
+  }
+  if (!opened && !open_new_archive(run, out)) return true;
+  finish_archive(run, out, "", {}, nullptr);
+  return true;
+}
+
+// d: removes the members matching any specification, in one pass over an archive as
+// this program writes them, else from its directory: the ones kept are copied in name
+// order straight from the old archive.
+int delete_members(Run& run) {
+  if (!open_old_file(run, false, true)) return run.status;
+  std::vector<std::string> specs;
+  std::string failed;
+  if (arc_expand_words(run.command.words, &specs, &failed) == 0 && !specs.empty()) {
+    DeleteSpecs d = delete_specs(specs);
+    if (delete_in_one_pass(run, d)) return run.status;
+  }
+  specs.clear();
+  if (!read_old_directory(run, true) || !take_specs(run, &specs, "members")) return run.status;
+  DeleteSpecs d = delete_specs(specs);
+  const std::vector<ArcMember>& old = run.old.directory.members;
+  DeletedLines lines;
   std::vector<uint32_t> kept;
-  kept.reserve(old.size() - deleted.size());
-  for (size_t i = 0; i < old.size(); ++i)
-    if (!gone[i]) kept.push_back(static_cast<uint32_t>(i));
+  for (size_t i = 0; i < old.size(); ++i) {
+    uint32_t spec = first_match(d, old[i].header.name);
+    if (spec == UINT32_MAX) kept.push_back(static_cast<uint32_t>(i));
+    else note_deleted(lines, d, spec, old[i].header.name);
+  }
+  if (!tell_deleted(run, d, lines)) return run.status;
   auto by_name = [&old](uint32_t a, uint32_t b) { return std::strcmp(old[a].header.name, old[b].header.name) < 0; };
   if (!std::is_sorted(kept.begin(), kept.end(), by_name)) std::stable_sort(kept.begin(), kept.end(), by_name);
   ArcOutput out;

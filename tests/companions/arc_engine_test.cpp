@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -321,6 +322,44 @@ TEST(ArcEngine, NamesAndPatterns) {
   char member[13];
   arc_member_name("C:\\SRC\\longname.text", member);
   EXPECT_STREQ(member, "LONGNAME.TEX");
+}
+
+// A header name's 8.3 form made a word at a time is the form arc_fcb_form makes, for
+// every kind of name a header can hold (a table, then many made of the characters
+// that matter), and patterns match those words as arc_match matches names.
+TEST(ArcEngine, HeaderNameFormsAsWords) {
+  auto check = [](const char* text) {
+    char name[13] = {};
+    std::memcpy(name, text, std::min<size_t>(std::strlen(text), 12));
+    char form[12];
+    uint64_t want[2], got[2];
+    arc_fcb_form(name, form);
+    arc_form_words(form, want);
+    arc_name_form_words(name, got);
+    EXPECT_TRUE(want[0] == got[0] && want[1] == got[1]) << name;
+  };
+  for (const char* name : {"", "A", "README.DOC", "readme.doc", "ABCDEFGHIJKL", "ABCDEFGH.IJK", "A.B.C", ".X", "X.",
+                           "AB*.C", "A.B*", "*", "M\x81LLER.TXT", "a{z}`.@zq", "ABCDEFGHIJ.K", "AB.CDEFGHIJ"})
+    check(name);
+  uint32_t seed = 7;
+  const char alphabet[] = "aZz.*?{`@ \x81\xE1";
+  for (int n = 0; n < 20000; ++n) {
+    char name[13] = {};
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245 + 12345;
+      name[i] = alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+    }
+    name[(seed >> 8) % 13] = '\0';
+    check(name);
+  }
+  for (const char* pattern : {"*.*", "?.TXT", "R*.D?C", "README.DOC", "readme.doc", "README.TXT1", "ABCDEFGHIJ1"})
+    for (const char* text : {"README.DOC", "A.TXT", "AB.TXT", "README.TXT1", "ABCDEFGHIJ1", "ABCDEFGH"}) {
+      char name[13] = {};
+      std::strcpy(name, text);
+      uint64_t form[2];
+      arc_name_form_words(name, form);
+      EXPECT_EQ(arc_match_form(name, form, arc_pattern(pattern)), arc_match(name, pattern)) << name << " " << pattern;
+    }
 }
 
 TEST(ArcEngine, ListFiles) {

@@ -178,6 +178,65 @@ TEST_F(ArcPrograms, MoveUpdateFreshenDelete) {
   EXPECT_NE(output().find("A.TXT"), std::string::npos);
 }
 
+// -d: a member goes when any specification matches it, told under the first that
+// does, in the order of the specifications and then of the archive (Z.TXT first when
+// the archive holds it first); the kept members stay byte for byte (one larger than
+// the run's buffers too) with their comments, in name order, whether the archive held
+// them in that order or not.
+TEST_F(ArcPrograms, DeleteTellsEachMemberAndKeepsTheRest) {
+  std::vector<uint8_t> random = arc_random_bytes(100000, 5);
+  std::string big(random.begin(), random.end());
+  std::vector<ArcStoredMember> members = {{"A.TXT", "a\n"},  {"BIG.BIN", big}, {"E1.TXT", "1\n", "one"},
+                                          {"E2.TXT", "2\n"}, {"E3.TXT", "3\n"}, {"Z.TXT", "z\n", "last"}};
+  struct Case {
+    const char* specs;
+    const char* told;
+    int status;
+    std::vector<std::string> kept;
+    const char* told_z_first = nullptr;  // when the archive holds Z.TXT first, if that tells otherwise
+  };
+  const Case cases[] = {
+      {"E?.TXT", "Updating archive T.ARC\n  Deleting   E1.TXT\n  Deleting   E2.TXT\n  Deleting   E3.TXT\n", 0,
+       {"A.TXT", "BIG.BIN", "Z.TXT"}},
+      {"E3.TXT 'E*.*' NOPE.TXT z.txt",
+       "pkarc: no member matches NOPE.TXT\nUpdating archive T.ARC\n  Deleting   E3.TXT\n  Deleting   E1.TXT\n"
+       "  Deleting   E2.TXT\n  Deleting   Z.TXT\n",
+       1, {"A.TXT", "BIG.BIN"}},
+      {"A.TXT", "Updating archive T.ARC\n  Deleting   A.TXT\n", 0, {"BIG.BIN", "E1.TXT", "E2.TXT", "E3.TXT", "Z.TXT"}},
+      {"BIG.BIN", "Updating archive T.ARC\n  Deleting   BIG.BIN\n", 0, {"A.TXT", "E1.TXT", "E2.TXT", "E3.TXT", "Z.TXT"}},
+      {"'*.*'",
+       "Updating archive T.ARC\n  Deleting   A.TXT\n  Deleting   BIG.BIN\n  Deleting   E1.TXT\n  Deleting   E2.TXT\n"
+       "  Deleting   E3.TXT\n  Deleting   Z.TXT\n",
+       0, {},
+       "Updating archive T.ARC\n  Deleting   Z.TXT\n  Deleting   A.TXT\n  Deleting   BIG.BIN\n  Deleting   E1.TXT\n"
+       "  Deleting   E2.TXT\n  Deleting   E3.TXT\n"},
+      {"NOPE.TXT", "pkarc: no member matches NOPE.TXT\n", 1, {"A.TXT", "BIG.BIN", "E1.TXT", "E2.TXT", "E3.TXT", "Z.TXT"}},
+  };
+  for (bool comments : {false, true}) {
+    for (bool in_order : {true, false}) {
+      std::vector<ArcStoredMember> old = members;
+      if (!comments)
+        for (ArcStoredMember& m : old) m.comment.clear();
+      if (!in_order) std::rotate(old.begin(), old.end() - 1, old.end());  // Z.TXT first
+      for (const Case& c : cases) {
+        std::string what = std::string(c.specs) + (comments ? ", comments" : "") + (in_order ? "" : ", out of order");
+        arc_spit(scratch / "T.ARC", arc_stored_archive(old));
+        EXPECT_EQ(pkarc(std::string("-d T.ARC ") + c.specs), c.status) << what;
+        EXPECT_EQ(output(), in_order || c.told_z_first == nullptr ? c.told : c.told_z_first) << what;
+        std::vector<ArcStoredMember> kept;
+        for (const ArcStoredMember& m : members)
+          if (std::find(c.kept.begin(), c.kept.end(), m.name) != c.kept.end()) kept.push_back(m);
+        if (!comments)
+          for (ArcStoredMember& m : kept) m.comment.clear();
+        bool untouched = c.kept.size() == members.size();
+        EXPECT_TRUE(file("T.ARC") == arc_stored_archive(untouched ? old : kept)) << what;
+        for (const auto& entry : fs::directory_iterator(scratch.dir))
+          EXPECT_EQ(entry.path().filename().string().rfind(".tovel-new", 0), std::string::npos) << what;
+      }
+    }
+  }
+}
+
 // A file too large to be read whole is compressed in two passes over it, and a member
 // too large to be read whole is expanded through a window: the archive holds what the
 // engine makes of the bytes, and they come back whole, password or not.
