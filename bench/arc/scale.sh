@@ -73,8 +73,8 @@ tiny_files "$many" "$work/many"
 echo "many: $many files of $(du -sb "$work/many" | cut -f1) bytes"
 row "create many" "$work/many" "rm -f ../P.ARC; $bin/pkarc -a ../P.ARC '*.*'" "rm -f ../A.ARC; arc a ../A.ARC *"
 [ -f "$work/A.ARC" ] || cp "$work/P.ARC" "$work/A.ARC"
-RUNS=11 row "list many" "$work" "$bin/pkarc -v P.ARC" "arc l A.ARC"
-RUNS=11 row "test many" "$work" "$bin/pkxarc -t P.ARC" "arc t A.ARC" 0.5
+RUNS=11 DIRECT=1 row "list many" "$work" "$bin/pkarc -v P.ARC" "arc l A.ARC"
+RUNS=11 DIRECT=1 row "test many" "$work" "$bin/pkxarc -t P.ARC" "arc t A.ARC" 0.5
 # Each run into a new empty directory (made in the run, removed after the row).
 RUNS=5 row "extract many" "$work/many_x" "mkdir x.\$\$ && cd x.\$\$ && $bin/pkxarc -e ../../P.ARC" \
   "mkdir y.\$\$ && cd y.\$\$ && arc x ../../A.ARC" 0.5
