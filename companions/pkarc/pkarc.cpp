@@ -296,24 +296,28 @@ bool make_member(Making& k, size_t index, ArcOutput& out) {
   return true;
 }
 
-// An old member's header and data into the new archive, the data in pieces so a
-// member of any size takes little memory; false (told) when the old archive cannot be
-// read.
-bool copy_old_member(Run& run, const ArcHeader& header, uint64_t offset, ArcOutput& out, std::vector<uint8_t>& bytes) {
-  // Header and data as they stand (bytes after a name's end included), so that members
-  // other programs wrote stay theirs byte for byte.
-  uint64_t from = offset - arc_header_bytes(header.type), length = offset + header.size - from;
+// A stretch of the old archive into the new one, in pieces so that a member of any
+// size takes little memory; false when the old archive cannot be read.
+bool copy_old_stretch(Run& run, uint64_t from, uint64_t length, ArcOutput& out, std::vector<uint8_t>& bytes) {
   for (uint64_t done = 0; done < length && !out.error;) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(length - done, arc_output_buffer));
-    if (!arc_read_at(run.old, from + done, bytes, n)) {
-      dos_close(out.handle);
-      fail(run, "cannot read %s; the archive is left as it was", run.command.archive);
-      return false;
-    }
+    if (!arc_read_at(run.old, from + done, bytes, n)) return false;
     arc_output_put(out, bytes.data(), n);
     done += n;
   }
   return true;
+}
+
+// An old member's header and data into the new archive; false (told) when the old
+// archive cannot be read.
+bool copy_old_member(Run& run, const ArcHeader& header, uint64_t offset, ArcOutput& out, std::vector<uint8_t>& bytes) {
+  // Header and data as they stand (bytes after a name's end included), so that members
+  // other programs wrote stay theirs byte for byte.
+  uint64_t from = offset - arc_header_bytes(header.type);
+  if (copy_old_stretch(run, from, offset + header.size - from, out, bytes)) return true;
+  dos_close(out.handle);
+  fail(run, "cannot read %s; the archive is left as it was", run.command.archive);
+  return false;
 }
 
 // Opens the new archive beside the old one; false (told) when it cannot be.
@@ -604,62 +608,6 @@ bool tell_deleted(Run& run, const DeleteSpecs& d, DeletedLines& lines) {
   return true;
 }
 
-// The old archive read from front to back through a buffer, for a walk that takes each
-// member as it passes: bytes[at, have) are the file's from the offset `next` - (have -
-// at) on; the handle stands at `next`.
-struct OldStream {
-  uint16_t handle = 0;
-  std::vector<uint8_t> bytes;
-  size_t at = 0, have = 0;
-  uint64_t next = 0;
-};
-
-uint64_t stream_offset(const OldStream& s) { return s.next - (s.have - s.at); }
-
-// Makes `need` bytes at hand, fewer only at the end of the file: those not used yet
-// move to the front and the buffer fills up behind them. False when the file cannot
-// be read.
-bool stream_fill(OldStream& s, size_t need) {
-  if (s.have - s.at >= need) return true;
-  std::memmove(s.bytes.data(), s.bytes.data() + s.at, s.have - s.at);
-  s.have -= s.at;
-  s.at = 0;
-  while (s.have < s.bytes.size()) {
-    uint16_t done = 0;
-    uint16_t count = static_cast<uint16_t>(std::min<size_t>(s.bytes.size() - s.have, 0x8000));
-    if (dos_read(s.handle, s.bytes.data() + s.have, count, &done)) return false;
-    if (done == 0) break;
-    s.have += done;
-    s.next += done;
-  }
-  return true;
-}
-
-// Passes over `size` bytes of the file, into `out` when it is given (a stretch longer
-// than the buffer is passed over by a seek otherwise). False when the file cannot be
-// read or ends before.
-bool stream_pass(OldStream& s, uint64_t size, ArcOutput* out) {
-  if (size <= s.have - s.at) {  // as most members are
-    if (out) arc_output_put(*out, s.bytes.data() + s.at, static_cast<size_t>(size));
-    s.at += static_cast<size_t>(size);
-    return true;
-  }
-  while (size > 0) {
-    if (out == nullptr && size > s.have - s.at) {
-      uint64_t to = stream_offset(s) + size;
-      s.at = s.have = 0;
-      s.next = to;
-      return arc_seek(s.handle, to) == 0;
-    }
-    if (s.at == s.have && (!stream_fill(s, 1) || s.at == s.have)) return false;
-    size_t n = static_cast<size_t>(std::min<uint64_t>(size, s.have - s.at));
-    if (out) arc_output_put(*out, s.bytes.data() + s.at, n);
-    s.at += n;
-    size -= n;
-  }
-  return true;
-}
-
 // d in one pass over an archive as this program writes them (members from its first
 // byte on, none of them in a subdirectory, the end mark as its last two bytes, kept
 // names in order): each member is matched as it passes, and the ones kept are copied
@@ -667,13 +615,9 @@ bool stream_pass(OldStream& s, uint64_t size, ArcOutput* out) {
 // the walk, as the general way does). Result false, with nothing told, when the
 // archive is not such a one: the general way then takes it from its start.
 bool delete_in_one_pass(Run& run, DeleteSpecs& d) {
-  OldStream s;
-  s.handle = run.old.handle;
   uint64_t size = run.old.size;
   uint8_t end[2];
-  uint16_t done = 0;
-  if (size < 2 || arc_seek(s.handle, size - 2) || dos_read(s.handle, end, 2, &done) || done != 2 ||
-      end[0] != arc_mark || end[1] != arc_end || arc_seek(s.handle, 0))
+  if (size < 2 || arc_read_archive(run.old, size - 2, end, 2) != 2 || end[0] != arc_mark || end[1] != arc_end)
     return false;
   // Small buffers, used again and again: every page of memory a short run touches
   // first costs it more than the copying. The new archive is opened once what is kept
@@ -681,7 +625,6 @@ bool delete_in_one_pass(Run& run, DeleteSpecs& d) {
   // hold (a header takes 25 bytes at least, a line 62 at most), in address space only
   // until it is used.
   constexpr size_t piece = 1 << 15;
-  s.bytes.resize(static_cast<size_t>(std::min<uint64_t>(size, piece)));
   ArcOutput out;
   out.limit = piece;
   out.buffer.reserve(piece);
@@ -693,37 +636,37 @@ bool delete_in_one_pass(Run& run, DeleteSpecs& d) {
     return false;
   };
   char last_kept[13] = {};
-  for (;;) {
-    if (s.have - s.at < 29 && !stream_fill(s, 29)) return give_up();
-    const uint8_t* h = s.bytes.data() + s.at;
-    size_t at_hand = s.have - s.at;
-    uint64_t offset = stream_offset(s);
+  std::vector<uint8_t> bytes;
+  for (uint64_t offset = 0;;) {
+    uint8_t h[29];
+    long long at_hand = arc_read_archive(run.old, offset, h, sizeof h);
     if (at_hand < 2 || h[0] != arc_mark) return give_up();
     if (h[1] == arc_end) {
       if (offset + 2 != size) return give_up();
       break;
     }
     size_t header_bytes = arc_header_bytes(h[1]);
-    if (h[1] > arc_max_type || at_hand < header_bytes) return give_up();
+    if (h[1] > arc_max_type || static_cast<size_t>(at_hand) < header_bytes) return give_up();
     ArcHeader header;
     arc_read_header(std::span<const uint8_t>(h, header_bytes), &header);
     if (header.size > size - offset - header_bytes) return give_up();
+    uint64_t length = header_bytes + header.size;
     uint32_t spec = first_match(d, header.name);
     if (spec != UINT32_MAX) {
       note_deleted(lines, d, spec, header.name);
-      if (!stream_pass(s, header_bytes + header.size, nullptr)) return give_up();
+      offset += length;
       continue;
     }
     if (std::strcmp(last_kept, header.name) > 0) return give_up();
     std::memcpy(last_kept, header.name, sizeof last_kept);
-    // Header and data as they stand (bytes after a name's end included), so that members
-    // other programs wrote stay theirs byte for byte.
-    if (!opened && out.buffer.size() + header_bytes + header.size > out.limit) {
+    if (!opened && out.buffer.size() + length > out.limit) {
       int error = dos_replace_open(run.command.archive.c_str(), &out.handle);
       if (error) return false;  // told by the general way, in its order
       opened = true;
     }
-    if (!stream_pass(s, header_bytes + header.size, &out)) return give_up();
+    // Header and data as they stand, as copy_old_member copies them.
+    if (!copy_old_stretch(run, offset, length, out, bytes)) return give_up();
+    offset += length;
   }
   if (!tell_deleted(run, d, lines)) {
     if (opened) dos_close(out.handle);
