@@ -311,8 +311,7 @@ inline void arc_form_words(const char form[12], uint64_t words[2]) {
   std::memcpy(&last, form + 8, 4);
   words[1] = last;
 }
-// The 8.3 form of a header's name (13 bytes, NUL-terminated) as those words, made a
-// word at a time (a name with a '*' as arc_fcb_form makes it).
+// The 8.3 form of a header's name (13 bytes, NUL-terminated) as those words.
 void arc_name_form_words(const char (&name)[13], uint64_t words[2]);
 // A pattern made ready for matching many names: its 8.3 form made once, as words, and
 // a mask of the places it fixes (no '?').

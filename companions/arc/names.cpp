@@ -2,8 +2,6 @@
 // name stays inside its destination, and list files.
 #include "companions/arc/arc.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -56,67 +54,12 @@ bool same_any_case(const char* a, const char* b) {
   return *a == *b;
 }
 
-// Bytes in words the way a little-endian machine loads them: the first in the lowest
-// bits.
-constexpr uint64_t ones = 0x0101010101010101ull;
-constexpr uint64_t highs = 0x8080808080808080ull;
-
-// The high bit set in each byte that equals `c`: exact for the lowest such byte, the
-// only one asked for (a borrow may mark one above it).
-uint64_t bytes_equal(uint64_t word, uint8_t c) {
-  uint64_t x = word ^ (ones * c);
-  return (x - ones) & ~x & highs;
-}
-
-// Where the first marked byte of two words stands, 16 when none is.
-unsigned first_marked(uint64_t low, uint64_t high) {
-  if (low != 0) return static_cast<unsigned>(std::countr_zero(low)) / 8;
-  return high != 0 ? 8 + static_cast<unsigned>(std::countr_zero(high)) / 8 : 16;
-}
-
-// The word with its ASCII small letters made capitals.
-uint64_t upper_word(uint64_t word) {
-  uint64_t low7 = word & ~highs;
-  uint64_t from_a = low7 + ones * (0x80 - 'a');      // high bit set from 'a' on
-  uint64_t past_z = low7 + ones * (0x80 - 'z' - 1);  // high bit set past 'z'
-  uint64_t small = from_a & ~past_z & ~word & highs;
-  return word ^ (small >> 2);  // 0x80 >> 2 is the 0x20 between the two cases
-}
-
-// The lowest `count` bytes of the word, blanks above them.
-uint64_t kept_then_blanks(uint64_t word, unsigned count) {
-  uint64_t keep = count >= 8 ? ~0ull : (1ull << (8 * count)) - 1;
-  return (word & keep) | (ones * ' ' & ~keep);
-}
-
 }  // namespace
 
-// The name is bytes 0 to 7 and 8 to 12 (with zeros above) in two words, loaded
-// straight from it; where its end and its first dot stand is found a word at a time,
-// and the two parts are cut out, blank-padded and made capitals the same way.
 void arc_name_form_words(const char (&name)[13], uint64_t words[2]) {
-  uint64_t low = 0, high = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&low, name, 8);
-    std::memcpy(&high, name + 5, 8);
-    high >>= 24;
-  }
-  unsigned length = first_marked(bytes_equal(low, 0), bytes_equal(high, 0));
-  if (std::endian::native != std::endian::little || first_marked(bytes_equal(low, '*'), bytes_equal(high, '*')) < length) {
-    char form[12];
-    arc_fcb_form(name, form);
-    arc_form_words(form, words);
-    return;
-  }
-  unsigned dot = std::min(first_marked(bytes_equal(low, '.'), bytes_equal(high, '.')), length);
-  uint64_t extension = ones * ' ';
-  if (dot < length) {
-    unsigned from = dot + 1;
-    uint64_t after = from >= 8 ? high >> (8 * (from - 8)) : (low >> (8 * from)) | (high << (64 - 8 * from));
-    extension = kept_then_blanks(after, std::min(length - from, 3u));
-  }
-  words[0] = upper_word(kept_then_blanks(low, dot));
-  words[1] = upper_word(extension) & 0xFFFFFF;
+  char form[12];
+  arc_fcb_form(name, form);
+  arc_form_words(form, words);
 }
 
 ArcPattern arc_pattern(const char* pattern) {
