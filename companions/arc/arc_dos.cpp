@@ -438,8 +438,7 @@ void arc_append_number(std::string& out, uint64_t value, size_t width, char fill
   size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value, hex ? 16 : 10).ptr - digits);
   if (hex)
     for (size_t i = 0; i < n; ++i) digits[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(digits[i])));
-  if (n < width && fill == ' ') arc_append_blanks(out, width - n);
-  else if (n < width) out.append(width - n, fill);
+  if (n < width) out.append(width - n, fill);
   out.append(digits, n);
 }
 
@@ -448,9 +447,4 @@ void arc_append_padded(std::string& out, std::string_view text, size_t width) {
   if (text.size() < width) arc_append_blanks(out, width - text.size());
 }
 
-// Copied from a row of blanks: a fill of a few bytes costs more than the copy.
-void arc_append_blanks(std::string& out, size_t count) {
-  static constexpr std::string_view blanks = "                ";
-  for (; count > blanks.size(); count -= blanks.size()) out += blanks;
-  out += blanks.substr(0, count);
-}
+void arc_append_blanks(std::string& out, size_t count) { out.append(count, ' '); }

@@ -458,21 +458,13 @@ void test(Run& run, const ArcMember& m, int* errors) {
   const std::string& directory = arc_member_directory(run.archive.directory, m);
   if (result == arc_ok) {
     // The line of "  %-10s %s  %-8s  ok\n", put together by hand: one for every member.
-    // What follows the name depends on the method alone, and is made once for each.
     static std::string line;  // its room kept from member to member
-    static std::string ends[256];
-    std::string& end = ends[m.header.type];
-    if (end.empty()) {
-      end = "  ";
-      arc_append_padded(end, arc_method_name(m.header.type), 8);
-      end += "  ok\n";
-    }
-    constexpr std::string_view start = "  Testing    ";
-    if (line.empty()) line = start;
-    line.resize(start.size());  // the start stays from line to line
+    line.assign("  Testing    ");
     if (directory.empty()) arc_append_shown(line, m.header.name, 12);
     else arc_append_shown(line, directory + m.header.name, 12);
-    line += end;
+    line += "  ";
+    arc_append_padded(line, arc_method_name(m.header.type), 8);
+    line += "  ok\n";
     fwrite_unlocked(line.data(), 1, line.size(), run.messages);  // no other thread writes to it
     return;
   }
